@@ -1,0 +1,45 @@
+// The whole control flow of the program's own logic: the break on TxD,
+// the four frames with a pause after each, cycle after cycle, and the
+// release of the break at the end.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/bit_clock.h"
+#include "driver/frame_table.h"
+#include "driver/module_values.h"
+#include "driver/pause.h"
+#include "driver/platform.h"
+#include "driver/port_number.h"
+
+namespace linepattern {
+
+// Line Control Register values: bit 6 is break control. With every other
+// bit 0 the word format is 5 data bits, 1 stop bit, no parity, DLAB off.
+inline constexpr std::uint8_t lcr_break_on = 0x40;
+inline constexpr std::uint8_t lcr_break_off = 0x00;
+
+template <Platform P>
+void write_line_control(P& platform, std::uint8_t value) {
+    platform.write_port(to_port_number(port_address), value);
+}
+
+// One cycle: each frame of frame_table in order, a pause after each.
+template <Platform P>
+void send_cycle(P& platform) {
+    for (const PatternFrame& frame : frame_table) {
+        send_frame(platform, frame);
+        pause_for(platform, pause_length);
+    }
+}
+
+// Does not return: the cycle repeats until the process ends.
+template <Platform P>
+void drive_cycle(P& platform) {
+    port_address = initial_port_address;
+    pause_length = initial_pause_length;
+    write_line_control(platform, lcr_break_on);
+    for (;;) send_cycle(platform);
+}
+
+}  // namespace linepattern

@@ -1,0 +1,8 @@
+#include "driver/module_values.h"
+
+namespace linepattern {
+
+float port_address;
+float pause_length;
+
+}  // namespace linepattern

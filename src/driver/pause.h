@@ -1,0 +1,44 @@
+// The pause after each frame: a busy wait on the time-of-day clock.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/platform.h"
+
+namespace linepattern {
+
+inline constexpr double seconds_per_day = 86400.0;
+
+// Seconds since midnight as a single-precision real: the float nearest to
+// (hundredths since midnight) / 100.
+float reading_of(ClockFields fields);
+
+// Whether a pause that began at `start` is over at the reading `now`.
+//
+// The elapsed time is formed in double, where the difference of two
+// readings is exact, and compared with an ordered less-than, so equality
+// ends the pause. A reading below the start reading means the clock went
+// back: past midnight, or set back (a daylight-saving change, by hand).
+// A day is then added to the elapsed time. A pause across midnight thus
+// lasts its length as usual, and one that meets any other step back ends
+// at that reading, since the step shows as nearly a day gone by.
+bool pause_has_ended(float start, float now, float requested);
+
+// Seconds since midnight: exactly one request to the time-of-day service.
+template <Platform P>
+float time_of_day(P& platform) {
+    return reading_of(platform.read_clock());
+}
+
+// Holds the program until `length` seconds have passed on the time-of-day
+// clock. `length` is read afresh on every pass.
+template <Platform P>
+void pause_for(P& platform, const float& length) {
+    const float start = time_of_day(platform);
+    for (;;) {
+        const float requested = length;
+        if (pause_has_ended(start, time_of_day(platform), requested)) return;
+    }
+}
+
+}  // namespace linepattern

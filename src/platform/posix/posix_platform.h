@@ -1,0 +1,39 @@
+// The driver's platform on Linux: a port from the port table, the local
+// time of day, and the orderly end; with a trace of every register write
+// when one was asked for.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/platform.h"
+#include "platform/port/port_backend.h"
+#include "platform/port/uart_lines.h"
+
+namespace linepattern {
+
+class OrderlyEnd;
+class VcdTrace;
+
+class PosixPlatform {
+public:
+    PosixPlatform(PortBackend& port, const char* port_name, OrderlyEnd& end,
+                  VcdTrace* trace = nullptr);
+
+    void write_port(std::uint16_t port, std::uint8_t value);
+    ClockFields read_clock();
+    [[noreturn]] void end_program(int status);
+
+private:
+    // Ends the program here if a termination signal has come in.
+    void act_on_signals();
+
+    PortBackend& port_;
+    const char* port_name_;
+    OrderlyEnd& end_;
+    VcdTrace* trace_;
+    UartLines lines_;  // what the trace shows, whatever the port
+};
+
+static_assert(Platform<PosixPlatform>);
+
+}  // namespace linepattern

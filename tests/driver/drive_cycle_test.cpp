@@ -1,0 +1,117 @@
+#include "driver/drive_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "driver/fake_platform.h"
+
+namespace linepattern {
+namespace {
+
+using testing::Event;
+using testing::FakePlatform;
+using testing::WriteLimitReached;
+
+constexpr std::uint16_t lcr = 1019;
+constexpr std::uint16_t mcr = 1020;
+constexpr std::size_t writes_per_cycle = 192;
+const std::uint16_t frames_in_order[] = {0xFCFF, 0xFF7B, 0xFFB7, 0xFFCF};
+
+// What the driver did, cut into frames: the MCR values between pauses,
+// and the clock readings of each pause.
+struct Recording {
+    std::vector<Event> before_first_bit;
+    std::vector<std::vector<std::uint8_t>> frames;
+    std::vector<std::vector<std::uint32_t>> pauses;
+};
+
+Recording cut(const std::vector<Event>& events) {
+    Recording recording;
+    bool in_pause = false;
+    bool bits_begun = false;
+    for (const Event& event : events) {
+        if (event.kind == Event::Kind::clock_read) {
+            if (!in_pause) recording.pauses.emplace_back();
+            recording.pauses.back().push_back(event.clock);
+            in_pause = true;
+            continue;
+        }
+        if (event.kind != Event::Kind::port_write) continue;
+        if (event.port == mcr) bits_begun = true;
+        if (!bits_begun) {
+            recording.before_first_bit.push_back(event);
+            continue;
+        }
+        EXPECT_EQ(event.port, mcr) << "only the MCR is written once the bits have begun";
+        if (in_pause || recording.frames.empty()) recording.frames.emplace_back();
+        recording.frames.back().push_back(event.value);
+        in_pause = false;
+    }
+    return recording;
+}
+
+// Decodes 3-write groups: 3,2,3 is a 1 bit and 1,0,1 a 0 bit.
+std::uint16_t decode(const std::vector<std::uint8_t>& writes) {
+    EXPECT_EQ(writes.size(), 48u);
+    std::uint16_t value = 0;
+    for (std::size_t at = 0; at + 2 < writes.size(); at += 3) {
+        const bool one = writes[at] == 3 && writes[at + 1] == 2 && writes[at + 2] == 3;
+        const bool zero = writes[at] == 1 && writes[at + 1] == 0 && writes[at + 2] == 1;
+        EXPECT_TRUE(one || zero) << "bit " << at / 3 << " writes " << int(writes[at]) << ","
+                                 << int(writes[at + 1]) << "," << int(writes[at + 2]);
+        value = static_cast<std::uint16_t>(value << 1 | (one ? 1 : 0));
+    }
+    return value;
+}
+
+Recording run_cycles(FakePlatform& platform, std::size_t cycles) {
+    platform.write_limit = 1 + cycles * writes_per_cycle;
+    EXPECT_THROW(drive_cycle(platform), WriteLimitReached);
+    return cut(platform.events);
+}
+
+TEST(DriveCycle, SetsTheModuleValuesAndPutsTheBreakOnBeforeTheFirstBit) {
+    port_address = 0;
+    pause_length = 0;
+    FakePlatform platform;
+    const Recording recording = run_cycles(platform, 1);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(pause_length), 0x3DCCCCCDu);
+    EXPECT_EQ(port_address, 1019.0f);
+    ASSERT_EQ(recording.before_first_bit.size(), 1u) << "the MCR is not written before the first bit";
+    EXPECT_EQ(recording.before_first_bit[0].port, lcr);
+    EXPECT_EQ(recording.before_first_bit[0].value, 64);
+    EXPECT_EQ(platform.events[0].kind, Event::Kind::port_write) << "the break comes first";
+}
+
+TEST(DriveCycle, SendsTheFourFramesInOrderWithAPauseAfterEach) {
+    FakePlatform platform;
+    const Recording recording = run_cycles(platform, 3);
+    ASSERT_EQ(recording.frames.size(), 12u);
+    ASSERT_EQ(recording.pauses.size(), 12u);
+    for (std::size_t frame = 0; frame < recording.frames.size(); ++frame) {
+        EXPECT_EQ(decode(recording.frames[frame]), frames_in_order[frame % 4]) << "frame " << frame;
+        EXPECT_EQ(recording.frames[frame].back(), 3) << "the MCR holds 3 after every frame";
+    }
+    std::size_t lcr_writes = 0;
+    for (const Event& write : platform.port_writes()) lcr_writes += write.port == lcr;
+    EXPECT_EQ(lcr_writes, 1u) << "the break is put on once, not once a cycle";
+}
+
+TEST(DriveCycle, EachPauseLastsUntilTheClockHasAdvancedByItsLength) {
+    FakePlatform platform;  // one hundredth per reading, from 10:00:00.00
+    const Recording recording = run_cycles(platform, 1);
+    ASSERT_EQ(recording.pauses.size(), 4u);
+    for (const auto& readings : recording.pauses) {
+        ASSERT_GE(readings.size(), 2u);
+        // From 10:00 on readings are multiples of 2^-8 s: an advance of
+        // 0.10 s ends a pause for three start readings in five, 0.11 s
+        // always does.
+        const std::uint32_t advance = readings.back() - readings.front();
+        EXPECT_TRUE(advance == 10 || advance == 11) << advance;
+        EXPECT_EQ(readings.size(), advance + 1u) << "no reading after the one that ends it";
+    }
+}
+
+}  // namespace
+}  // namespace linepattern

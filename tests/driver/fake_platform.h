@@ -1,0 +1,106 @@
+// A platform for the driver's tests: it scripts the time-of-day clock
+// and records every call, so that tests assert on what the driver did.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "driver/platform.h"
+
+namespace linepattern::testing {
+
+inline constexpr std::uint32_t hundredths_per_day = 8'640'000;
+
+constexpr std::uint32_t hundredths_of(int hour, int minute, int second, int hundredths) {
+    return ((static_cast<std::uint32_t>(hour) * 60 + minute) * 60 + second) * 100 + hundredths;
+}
+
+constexpr ClockFields fields_of(std::uint32_t count) {
+    return ClockFields{static_cast<std::uint8_t>(count / 360000),
+                       static_cast<std::uint8_t>(count / 6000 % 60),
+                       static_cast<std::uint8_t>(count / 100 % 60),
+                       static_cast<std::uint8_t>(count % 100)};
+}
+
+struct Event {
+    enum class Kind { port_write, clock_read, end };
+    Kind kind;
+    std::uint16_t port = 0;
+    std::uint8_t value = 0;
+    std::uint32_t clock = 0;  // hundredths since midnight, for a clock read
+    int status = 0;           // for the end
+};
+
+// Thrown by end_program, standing in for the end of the process.
+struct ProgramEnded {
+    int status;
+};
+
+// Thrown when a test's budget of port writes is spent: the cycle itself
+// never stops on its own until a stop test ends it.
+struct WriteLimitReached {};
+
+class FakePlatform {
+public:
+    // The clock: readings from `script` first, then from `clock`, which
+    // advances by `tick` hundredths after every `reads_per_tick` readings
+    // (wrapping at midnight).
+    std::vector<std::uint32_t> script;
+    std::uint32_t clock = hundredths_of(10, 0, 0, 0);
+    std::uint32_t tick = 1;
+    int reads_per_tick = 1;
+
+    std::size_t write_limit = std::numeric_limits<std::size_t>::max();
+
+    std::vector<Event> events;
+
+    void write_port(std::uint16_t port, std::uint8_t value) {
+        if (writes_ == write_limit) throw WriteLimitReached{};
+        ++writes_;
+        events.push_back({Event::Kind::port_write, port, value});
+    }
+
+    ClockFields read_clock() {
+        std::uint32_t reading;
+        if (scripted_ < script.size()) {
+            reading = script[scripted_++];
+        } else {
+            reading = clock;
+            if (++reads_at_reading_ == reads_per_tick) {
+                reads_at_reading_ = 0;
+                clock = (clock + tick) % hundredths_per_day;
+            }
+        }
+        events.push_back({Event::Kind::clock_read, 0, 0, reading});
+        return fields_of(reading);
+    }
+
+    [[noreturn]] void end_program(int status) {
+        events.push_back({Event::Kind::end, 0, 0, 0, status});
+        throw ProgramEnded{status};
+    }
+
+    std::size_t count(Event::Kind kind) const {
+        std::size_t n = 0;
+        for (const Event& event : events) n += event.kind == kind;
+        return n;
+    }
+
+    std::vector<Event> port_writes() const {
+        std::vector<Event> writes;
+        for (const Event& event : events)
+            if (event.kind == Event::Kind::port_write) writes.push_back(event);
+        return writes;
+    }
+
+private:
+    std::size_t writes_ = 0;
+    std::size_t scripted_ = 0;
+    int reads_at_reading_ = 0;
+};
+
+static_assert(Platform<FakePlatform>);
+
+}  // namespace linepattern::testing

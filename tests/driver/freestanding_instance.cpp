@@ -1,0 +1,12 @@
+// The driver bound to a platform whose operations are left undefined, as
+// the DOS build binds its own: compiled freestanding, this object may
+// need nothing from outside but those operations.
+#include "driver/drive_cycle.h"
+
+struct BareMetal {
+    void write_port(std::uint16_t port, std::uint8_t value);
+    linepattern::ClockFields read_clock();
+    [[noreturn]] void end_program(int status);
+};
+
+void run(BareMetal& platform) { linepattern::drive_cycle(platform); }

@@ -1,0 +1,56 @@
+// Runs the real program for end-to-end tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace linepattern::testing {
+
+struct Finished {
+    int exit_status = -1;  // -1 when killed by a signal
+    int signal = 0;        // the signal that killed it, if any
+    std::string out;
+    std::string err;
+};
+
+struct Launch {
+    std::vector<std::string> arguments;  // after the program's name
+    std::string stdin_path = "/dev/null";
+    std::vector<std::string> environment;  // NAME=value, added to a minimal one
+};
+
+class Running {
+public:
+    explicit Running(const Launch& launch);
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void send(int signal) const;
+    // Waits for the end, at most `limit`; kills the program after that.
+    Finished wait(std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+private:
+    pid_t pid_ = -1;
+    std::string out_path_;
+    std::string err_path_;
+};
+
+// A fresh, empty temporary folder, removed by the destructor.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+private:
+    std::string folder_;
+};
+
+std::string read_file(const std::string& path);
+
+}  // namespace linepattern::testing

@@ -1,0 +1,45 @@
+// Reads a Value Change Dump as the tests need it, checking as it goes
+// what a viewer would refuse, and decodes the frames on DTR and RTS.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace linepattern::testing {
+
+struct VcdWire {
+    std::string name;
+    int width = 0;
+    std::vector<std::pair<std::uint64_t, char>> changes;  // time, '0' '1' 'x' 'z'
+
+    // The value from `time` on (after every change at `time`).
+    char value_at(std::uint64_t time) const;
+};
+
+struct Vcd {
+    std::string timescale;
+    std::map<std::string, VcdWire> wires;  // by name
+    std::vector<std::string> order;        // names as declared
+    std::uint64_t last_time = 0;
+    std::vector<std::string> errors;  // empty for a valid file
+};
+
+Vcd parse_vcd(const std::string& text);
+
+struct DecodedFrame {
+    std::uint16_t value = 0;
+    int bits = 0;
+    std::uint64_t first_edge = 0;  // rising edges of DTR, in the file's time units
+    std::uint64_t last_edge = 0;
+    std::uint16_t outputs = 0;       // Q15..Q0 after the last edge, where present
+    std::uint16_t outputs_known = 0;
+};
+
+// The rising edges of DTR, RTS sampled at each, cut into frames wherever
+// DTR rests for longer than `gap`.
+std::vector<DecodedFrame> decode_frames(const Vcd& vcd, std::uint64_t gap);
+
+}  // namespace linepattern::testing
