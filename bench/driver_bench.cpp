@@ -14,8 +14,6 @@ volatile std::uint8_t registers[8];  // 0x3F8 to 0x3FF
 
 struct NoOpPort {
     void write_port(std::uint16_t port, std::uint8_t value) { registers[port & 7] = value; }
-    linepattern::ClockFields read_clock() { return {}; }
-    void end_program(int) {}
 };
 
 void DriverCycleWrites(benchmark::State& state) {

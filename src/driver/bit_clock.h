@@ -19,26 +19,26 @@ inline constexpr std::uint8_t mcr_rts = 0x02;
 // Every write forms the MCR's port number anew from port_address; nothing
 // is cached between writes. Always inline, so that the compiler sees the
 // whole of a bit and the bit clock runs as fast as the writes can follow.
-template <Platform P>
+template <PortWriter P>
 [[gnu::always_inline]] inline void write_modem_control(P& platform, std::uint8_t value) {
     platform.write_port(to_port_number(port_address + 1.0f), value);
 }
 
-template <Platform P>
+template <PortWriter P>
 void send_zero_bit(P& platform) {
     write_modem_control(platform, mcr_dtr);  // RTS off while DTR is asserted
     write_modem_control(platform, 0);        // falling edge of DTR
     write_modem_control(platform, mcr_dtr);  // rising edge: the device takes the bit
 }
 
-template <Platform P>
+template <PortWriter P>
 void send_one_bit(P& platform) {
     write_modem_control(platform, mcr_dtr | mcr_rts);
     write_modem_control(platform, mcr_rts);
     write_modem_control(platform, mcr_dtr | mcr_rts);
 }
 
-template <Platform P>
+template <PortWriter P>
 void send_frame(P& platform, PatternFrame frame) {
     for (int position = 0; position < bits_per_frame; ++position) {
         if (frame_bit(frame, position)) {

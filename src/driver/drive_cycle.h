@@ -11,6 +11,7 @@
 #include "driver/pause.h"
 #include "driver/platform.h"
 #include "driver/port_number.h"
+#include "driver/stop_key.h"
 
 namespace linepattern {
 
@@ -19,7 +20,7 @@ namespace linepattern {
 inline constexpr std::uint8_t lcr_break_on = 0x40;
 inline constexpr std::uint8_t lcr_break_off = 0x00;
 
-template <Platform P>
+template <PortWriter P>
 void write_line_control(P& platform, std::uint8_t value) {
     platform.write_port(to_port_number(port_address), value);
 }
@@ -33,13 +34,19 @@ void send_cycle(P& platform) {
     }
 }
 
-// Does not return: the cycle repeats until the process ends.
+// Does not return: it ends the process through end_program, after the
+// stop test has read Escape, or inside the stop test at the end of
+// redirected input.
 template <Platform P>
 void drive_cycle(P& platform) {
     port_address = initial_port_address;
     pause_length = initial_pause_length;
     write_line_control(platform, lcr_break_on);
-    for (;;) send_cycle(platform);
+    do {
+        send_cycle(platform);
+    } while (!stop_key_pressed(platform));
+    write_line_control(platform, lcr_break_off);
+    platform.end_program(0);
 }
 
 }  // namespace linepattern

@@ -25,14 +25,14 @@ float reading_of(ClockFields fields);
 bool pause_has_ended(float start, float now, float requested);
 
 // Seconds since midnight: exactly one request to the time-of-day service.
-template <Platform P>
+template <TimeOfDayClock P>
 float time_of_day(P& platform) {
     return reading_of(platform.read_clock());
 }
 
 // Holds the program until `length` seconds have passed on the time-of-day
 // clock. `length` is read afresh on every pass.
-template <Platform P>
+template <TimeOfDayClock P>
 void pause_for(P& platform, const float& length) {
     const float start = time_of_day(platform);
     for (;;) {

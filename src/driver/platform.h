@@ -1,4 +1,5 @@
-// The operations the driver needs from the machine it runs on.
+// The operations the driver needs from the machine it runs on, in groups,
+// so that each procedure asks only for what it uses.
 //
 // The driver is written against this concept rather than a base class so
 // that each platform's operations are bound at compile time: on the PC a
@@ -21,14 +22,55 @@ struct ClockFields {
     std::uint8_t hundredths;  // 0..99
 };
 
+// A keystroke from the keyboard: its character code and scan code.
+struct Keystroke {
+    std::uint8_t character;
+    std::uint8_t scan;
+};
+
+// One byte of standard input, or its end.
+struct InputByte {
+    bool end;
+    std::uint8_t value;
+};
+
+// Byte output to an I/O port number: no result, no read-back, no wait.
 template <class P>
-concept Platform = requires(P& platform, std::uint16_t port, std::uint8_t value, int status) {
-    // Byte output to an I/O port number: no result, no read-back, no wait.
+concept PortWriter = requires(P& platform, std::uint16_t port, std::uint8_t value) {
     { platform.write_port(port, value) } -> std::same_as<void>;
-    // The current local time of day.
+};
+
+// The current local time of day.
+template <class P>
+concept TimeOfDayClock = requires(P& platform) {
     { platform.read_clock() } -> std::same_as<ClockFields>;
-    // The orderly end of the process with an exit status; it does not return.
+};
+
+// The orderly end of the process with an exit status; it does not return.
+template <class P>
+concept ProgramEnd = requires(P& platform, int status) {
     { platform.end_program(status) } -> std::same_as<void>;
 };
+
+// Where the stop test's keys come from.
+template <class P>
+concept KeySource = ProgramEnd<P> && requires(P& platform, int handle) {
+    // Whether a keystroke waits; leaves it there and never waits itself.
+    { platform.keystroke_waiting() } -> std::same_as<bool>;
+    // Takes the waiting keystroke; called only after keystroke_waiting.
+    { platform.take_keystroke() } -> std::same_as<Keystroke>;
+    // One byte of standard input, or its end. A read that fails is the
+    // platform's to report: it ends the program itself.
+    { platform.read_input_byte() } -> std::same_as<InputByte>;
+    // The device-information word of a file handle.
+    { platform.device_info(handle) } -> std::same_as<std::uint16_t>;
+    // Saves the break-checking setting and switches it off; the orderly
+    // end puts it back.
+    { platform.switch_off_break_checking() } -> std::same_as<void>;
+};
+
+// Everything the drive cycle needs.
+template <class P>
+concept Platform = PortWriter<P> && TimeOfDayClock<P> && ProgramEnd<P> && KeySource<P>;
 
 }  // namespace linepattern

@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "driver/platform.h"
@@ -25,12 +28,21 @@ constexpr ClockFields fields_of(std::uint32_t count) {
 }
 
 struct Event {
-    enum class Kind { port_write, clock_read, end };
+    enum class Kind {
+        port_write,
+        clock_read,
+        keystroke_poll,
+        keystroke_take,
+        input_read,
+        device_query,
+        break_checking_off,
+        end,
+    };
     Kind kind;
     std::uint16_t port = 0;
     std::uint8_t value = 0;
     std::uint32_t clock = 0;  // hundredths since midnight, for a clock read
-    int status = 0;           // for the end
+    int status = 0;           // for the end; the handle of a device query
 };
 
 // Thrown by end_program, standing in for the end of the process.
@@ -54,12 +66,24 @@ public:
 
     std::size_t write_limit = std::numeric_limits<std::size_t>::max();
 
+    // The keyboard's type-ahead buffer, and keystrokes that arrive in it
+    // after a given number of port writes.
+    std::deque<Keystroke> keys;
+    std::vector<std::pair<std::size_t, Keystroke>> arrivals;
+
+    // Standard input: the device-information word of handle 0, and the
+    // bytes a redirected input holds; their end follows the last.
+    std::uint16_t device_word = 0x83;  // the console
+    std::deque<std::uint8_t> input;
+
     std::vector<Event> events;
 
     void write_port(std::uint16_t port, std::uint8_t value) {
         if (writes_ == write_limit) throw WriteLimitReached{};
         ++writes_;
         events.push_back({Event::Kind::port_write, port, value});
+        for (const auto& [after, key] : arrivals)
+            if (after == writes_) keys.push_back(key);
     }
 
     ClockFields read_clock() {
@@ -76,6 +100,34 @@ public:
         events.push_back({Event::Kind::clock_read, 0, 0, reading});
         return fields_of(reading);
     }
+
+    bool keystroke_waiting() {
+        events.push_back({Event::Kind::keystroke_poll});
+        return !keys.empty();
+    }
+
+    Keystroke take_keystroke() {
+        events.push_back({Event::Kind::keystroke_take});
+        if (keys.empty()) throw std::logic_error("take_keystroke with nothing waiting");
+        const Keystroke key = keys.front();
+        keys.pop_front();
+        return key;
+    }
+
+    InputByte read_input_byte() {
+        events.push_back({Event::Kind::input_read});
+        if (input.empty()) return InputByte{true, 0};
+        const std::uint8_t value = input.front();
+        input.pop_front();
+        return InputByte{false, value};
+    }
+
+    std::uint16_t device_info(int handle) {
+        events.push_back({Event::Kind::device_query, 0, 0, 0, handle});
+        return device_word;
+    }
+
+    void switch_off_break_checking() { events.push_back({Event::Kind::break_checking_off}); }
 
     [[noreturn]] void end_program(int status) {
         events.push_back({Event::Kind::end, 0, 0, 0, status});

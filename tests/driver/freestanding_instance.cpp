@@ -6,7 +6,15 @@
 struct BareMetal {
     void write_port(std::uint16_t port, std::uint8_t value);
     linepattern::ClockFields read_clock();
+    bool keystroke_waiting();
+    linepattern::Keystroke take_keystroke();
+    linepattern::InputByte read_input_byte();
+    std::uint16_t device_info(int handle);
+    void switch_off_break_checking();
     [[noreturn]] void end_program(int status);
 };
 
-void run(BareMetal& platform) { linepattern::drive_cycle(platform); }
+void run(BareMetal& platform) {
+    linepattern::stop_key_start_up(platform);
+    linepattern::drive_cycle(platform);
+}

@@ -32,7 +32,8 @@ protected:
     static void SetUpTestSuite() {
         folder_ = new TemporaryFolder;
         trace_path_ = folder_->path("run.vcd");
-        Running run(Launch{{"--port", "sim", "--trace", trace_path_}});
+        // Bytes of 0 one per stop test: the cycle goes on until the signal.
+        Running run(Launch{{"--port", "sim", "--trace", trace_path_}, "/dev/zero"});
         std::this_thread::sleep_for(1500ms);
         run.send(SIGTERM);
         finished_ = run.wait();

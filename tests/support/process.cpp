@@ -67,7 +67,15 @@ Running::Running(const Launch& launch)
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, launch.stdin_path.c_str(), O_RDONLY, 0);
+    int pipe_ends[2] = {-1, -1};
+    if (launch.stdin_closed) {
+        posix_spawn_file_actions_addclose(&actions, 0);
+    } else if (launch.stdin_pipe) {
+        if (pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, launch.stdin_path.c_str(), O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_TRUNC, 0);
     // A session of its own: the program has no controlling terminal.
@@ -77,6 +85,18 @@ Running::Running(const Launch& launch)
     const int error = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    if (launch.stdin_pipe) {
+        close(pipe_ends[0]);
+        const char* bytes = launch.stdin_bytes.data();
+        std::size_t left = launch.stdin_bytes.size();
+        while (left > 0) {
+            const ssize_t written = write(pipe_ends[1], bytes, left);
+            if (written <= 0) break;
+            bytes += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        close(pipe_ends[1]);
+    }
     if (error != 0) throw std::runtime_error("posix_spawn failed");
 }
 

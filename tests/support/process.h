@@ -18,7 +18,12 @@ struct Finished {
 
 struct Launch {
     std::vector<std::string> arguments;  // after the program's name
+    // Standard input: a file opened for reading, or, when `stdin_pipe` is
+    // set, a pipe holding those bytes and then closed; or not open at all.
     std::string stdin_path = "/dev/null";
+    bool stdin_pipe = false;
+    std::string stdin_bytes;
+    bool stdin_closed = false;
     std::vector<std::string> environment;  // NAME=value, added to a minimal one
 };
 

@@ -2,10 +2,14 @@
 #include <sysexits.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/drive_cycle.h"
+#include "driver/stop_key.h"
+#include "platform/posix/console.h"
 #include "platform/posix/monotonic_clock.h"
+#include "platform/posix/no87.h"
 #include "platform/posix/options.h"
 #include "platform/posix/orderly_end.h"
 #include "platform/posix/port_table.h"
@@ -35,8 +39,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    ensure_standard_descriptors();
     catch_termination_signals();
     OrderlyEnd end;
+    Console console;
+    console.start_up();
 
     PortOpening opening = open_port(options.port);
     if (!opening.port) {
@@ -55,8 +62,12 @@ int main(int argc, char** argv) {
         end.attach_trace(&trace, monotonic_ns());
     }
 
-    PosixPlatform platform(*opening.port, options.port, end,
+    write_no87_message(std::getenv("NO87"), stdout);
+
+    PosixPlatform platform(*opening.port, options.port, console, end,
                            options.trace != nullptr ? &trace : nullptr);
+    end.attach_console(&console);
+    stop_key_start_up(platform);
     drive_cycle(platform);
-    end.finish(0);
+    end.finish(0);  // not reached: the drive cycle ends the program itself
 }

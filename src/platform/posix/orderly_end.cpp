@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/console.h"
 #include "platform/posix/monotonic_clock.h"
 #include "platform/posix/vcd_trace.h"
 
@@ -41,6 +42,7 @@ void OrderlyEnd::attach_trace(VcdTrace* trace, std::uint64_t start_ns) {
 void OrderlyEnd::put_right(int& status) {
     if (ending_) return;  // a failure while ending must not loop back here
     ending_ = true;
+    if (console_ != nullptr) console_->restore();
     if (trace_ != nullptr && trace_->is_open()) {
         const int error = trace_->close(trace_time(monotonic_ns()));
         if (error != 0) {

@@ -1,5 +1,5 @@
 // The one way the Linux build ends once the drive cycle has begun: the
-// trace completed and closed, the terminal as it was found, then exit.
+// terminal as it was found, the trace completed and closed, then exit.
 // Every path leads here: the end of the cycle, the end of input, a signal,
 // a failing port or trace.
 #pragma once
@@ -8,6 +8,7 @@
 
 namespace linepattern {
 
+class Console;
 class VcdTrace;
 
 class OrderlyEnd {
@@ -17,6 +18,7 @@ public:
     explicit OrderlyEnd(ExitFunction exit_function = nullptr);
 
     void attach_trace(VcdTrace* trace, std::uint64_t start_ns);
+    void attach_console(Console* console) { console_ = console; }
 
     // Nanoseconds since the trace began.
     std::uint64_t trace_time(std::uint64_t now_ns) const { return now_ns - trace_start_ns_; }
@@ -36,6 +38,7 @@ private:
     void put_right(int& status);
 
     ExitFunction exit_function_;
+    Console* console_ = nullptr;
     VcdTrace* trace_ = nullptr;
     std::uint64_t trace_start_ns_ = 0;
     bool ending_ = false;

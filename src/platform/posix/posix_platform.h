@@ -1,6 +1,7 @@
 // The driver's platform on Linux: a port from the port table, the local
-// time of day, and the orderly end; with a trace of every register write
-// when one was asked for.
+// time of day, keys from the console or bytes of redirected input, and
+// the orderly end; with a trace of every register write when one was
+// asked for.
 #pragma once
 
 #include <cstdint>
@@ -8,19 +9,26 @@
 #include "driver/platform.h"
 #include "platform/port/port_backend.h"
 #include "platform/port/uart_lines.h"
+#include "platform/posix/keyboard.h"
 
 namespace linepattern {
 
+class Console;
 class OrderlyEnd;
 class VcdTrace;
 
 class PosixPlatform {
 public:
-    PosixPlatform(PortBackend& port, const char* port_name, OrderlyEnd& end,
+    PosixPlatform(PortBackend& port, const char* port_name, Console& console, OrderlyEnd& end,
                   VcdTrace* trace = nullptr);
 
     void write_port(std::uint16_t port, std::uint8_t value);
     ClockFields read_clock();
+    bool keystroke_waiting();
+    Keystroke take_keystroke();
+    InputByte read_input_byte();
+    std::uint16_t device_info(int handle);
+    void switch_off_break_checking();
     [[noreturn]] void end_program(int status);
 
 private:
@@ -29,9 +37,11 @@ private:
 
     PortBackend& port_;
     const char* port_name_;
+    Console& console_;
     OrderlyEnd& end_;
     VcdTrace* trace_;
     UartLines lines_;  // what the trace shows, whatever the port
+    Keyboard keyboard_;
 };
 
 static_assert(Platform<PosixPlatform>);

@@ -12,8 +12,6 @@ namespace {
 struct OnlyThePort {
     SimPort& port;
     void write_port(std::uint16_t number, std::uint8_t value) { port.write_port(number, value); }
-    ClockFields read_clock() { return {}; }
-    void end_program(int) {}
 };
 
 DeviceOutputs outputs_of(const SimPort& port) {
