@@ -32,8 +32,9 @@ void Console::start_up() {
         return;
     }
     standard_input_info_ = device_is_character;
-    struct stat terminal {};
-    if (tty_ >= 0 && isatty(0) && fstat(tty_, &terminal) == 0 && terminal.st_rdev == input.st_rdev) {
+    // tcgetsid answers only for the process's controlling terminal: the
+    // same device that /dev/tty stands for.
+    if (tty_ >= 0 && isatty(0) && tcgetsid(0) == getsid(0)) {
         standard_input_info_ |= device_is_console_input | device_is_console_output;
     }
 }

@@ -1,0 +1,161 @@
+// The real program in a real terminal (a tmux pane): keys, the terminal's
+// settings during the run and after it, and signals.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "support/process.h"
+#include "support/vcd_reader.h"
+
+namespace linepattern {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::decode_frames;
+using testing::parse_vcd;
+using testing::read_file;
+using testing::TemporaryFolder;
+
+constexpr std::uint64_t ms = 1'000'000;
+
+std::string shell_output(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char block[4096];
+        while (std::size_t got = fread(block, 1, sizeof block, pipe)) output.append(block, got);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+// Whether `stty -a` output shows `flag` as a word of its own.
+bool has_flag(const std::string& stty, const std::string& flag) {
+    for (std::size_t at = stty.find(flag); at != std::string::npos; at = stty.find(flag, at + 1)) {
+        const bool starts = at == 0 || std::isspace(static_cast<unsigned char>(stty[at - 1]));
+        const std::size_t after = at + flag.size();
+        const bool ends = after == stty.size() || std::isspace(static_cast<unsigned char>(stty[after]));
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+bool wait_for_file(const std::string& path, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (access(path.c_str(), F_OK) == 0) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+// One tmux server of the test's own, with one pane that records the
+// terminal's settings, runs the program, and records them again.
+class TerminalRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+        server_ = "linepattern-test-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string script = folder_.path("pane.sh");
+        std::ofstream(script) << "cd '" << folder_.path("") << "'\n"
+                              << "stty -g > before\n"
+                              << "sh -c 'echo $$ > pid; exec " << LINEPATTERN_BINARY
+                              << " --port sim --trace t.vcd'\n"
+                              << "echo $? > status.new && mv status.new status\n"
+                              << "stty -g > after\n"
+                              << "sleep 60\n";
+        tmux("new-session -d -s run -x 80 -y 24 'sh " + script + "'");
+        ASSERT_TRUE(wait_for_file(folder_.path("pid"), 10s)) << "the program did not start";
+        ASSERT_TRUE(wait_for_file(folder_.path("t.vcd"), 10s));
+        pid_ = std::stoi(read_file(folder_.path("pid")));
+        pane_tty_ = trimmed(tmux("display-message -p -t run '#{pane_tty}'"));
+    }
+
+    void TearDown() override {
+        if (!server_.empty()) tmux("kill-server");
+    }
+
+    std::string tmux(const std::string& arguments) {
+        return shell_output("tmux -L '" + server_ + "' " + arguments + " 2>&1");
+    }
+
+    bool ended() { return access(folder_.path("status").c_str(), F_OK) == 0; }
+
+    // Waits for the program's end; gives its exit status.
+    int wait_for_end() {
+        if (!wait_for_file(folder_.path("status"), 10s)) return -1;
+        wait_for_file(folder_.path("after"), 5s);
+        std::this_thread::sleep_for(100ms);
+        return std::stoi(read_file(folder_.path("status")));
+    }
+
+    void expect_terminal_restored() {
+        const std::string before = read_file(folder_.path("before"));
+        EXPECT_FALSE(before.empty());
+        EXPECT_EQ(read_file(folder_.path("after")), before);
+    }
+
+    std::size_t frames_in_trace() {
+        const auto vcd = parse_vcd(read_file(folder_.path("t.vcd")));
+        EXPECT_TRUE(vcd.errors.empty()) << (vcd.errors.empty() ? "" : vcd.errors.front());
+        return decode_frames(vcd, 20 * ms).size();
+    }
+
+    TemporaryFolder folder_;
+    std::string server_;
+    std::string pane_tty_;
+    pid_t pid_ = 0;
+};
+
+TEST_F(TerminalRun, OnlyEscapeEndsItAndTheTerminalIsAsBefore) {
+    // While it runs: no signal keys, no line editing, no echo.
+    const std::string during = shell_output("stty -a < " + pane_tty_);
+    EXPECT_TRUE(has_flag(during, "-isig")) << during;
+    EXPECT_TRUE(has_flag(during, "-icanon")) << during;
+    EXPECT_TRUE(has_flag(during, "-echo")) << during;
+
+    for (const char* key : {"F1", "Up", "C-c", "C-\\\\", "C-z", "M-Escape", "a"}) {
+        tmux(std::string("send-keys -t run ") + key);
+        std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(ended()) << "only Escape ends the program";
+    EXPECT_EQ(kill(pid_, 0), 0) << "still running";
+
+    tmux("send-keys -t run Escape");
+    EXPECT_EQ(wait_for_end(), 0);
+    expect_terminal_restored();
+    // Seven keys, one per cycle, then the Escape: at least eight cycles.
+    EXPECT_GE(frames_in_trace(), 32u);
+    EXPECT_EQ(frames_in_trace() % 4, 0u) << "whole cycles only";
+}
+
+TEST_F(TerminalRun, SigtermRestoresTheTerminalAndCompletesTheTrace) {
+    std::this_thread::sleep_for(500ms);
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(wait_for_end(), 128 + SIGTERM);
+    expect_terminal_restored();
+    EXPECT_GE(frames_in_trace(), 1u);
+}
+
+TEST_F(TerminalRun, SighupRestoresTheTerminalAndCompletesTheTrace) {
+    std::this_thread::sleep_for(500ms);
+    kill(pid_, SIGHUP);
+    EXPECT_EQ(wait_for_end(), 128 + SIGHUP);
+    expect_terminal_restored();
+    EXPECT_GE(frames_in_trace(), 1u);
+}
+
+}  // namespace
+}  // namespace linepattern
