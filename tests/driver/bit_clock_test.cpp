@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/fake_platform.h"
+#include "support/expected_frames.h"
 
 namespace linepattern {
 namespace {
@@ -57,7 +58,7 @@ TEST_F(BitClock, FormsThePortNumberAnewForEveryWrite) {
 }
 
 TEST(FrameTable, HoldsTheFourFramesWithTwoZeroBitsEach) {
-    const std::uint16_t expected[] = {0xFCFF, 0xFF7B, 0xFFB7, 0xFFCF};
+    const auto& expected = testing::frames_in_order;
     const int zero_positions[][2] = {{7, 8}, {9, 14}, {10, 13}, {11, 12}};  // 1 = first sent
     for (int frame = 0; frame < frames_per_cycle; ++frame) {
         EXPECT_EQ(frame_table[frame].bits, expected[frame]);

@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "driver/fake_platform.h"
+#include "support/expected_frames.h"
 
 namespace linepattern {
 namespace {
@@ -16,7 +17,7 @@ using testing::WriteLimitReached;
 constexpr std::uint16_t lcr = 1019;
 constexpr std::uint16_t mcr = 1020;
 constexpr std::size_t writes_per_cycle = 192;
-const std::uint16_t frames_in_order[] = {0xFCFF, 0xFF7B, 0xFFB7, 0xFFCF};
+using testing::frames_in_order;
 
 // What the driver did, cut into frames: the MCR values between pauses,
 // and the clock readings of each pause.

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "support/expected_frames.h"
 #include "support/process.h"
 #include "support/vcd_reader.h"
 
@@ -20,8 +21,8 @@ using testing::read_file;
 using testing::Running;
 using testing::TemporaryFolder;
 
-constexpr std::uint64_t ms = 1'000'000;  // trace units per millisecond
-const std::uint16_t frames_in_order[] = {0xFCFF, 0xFF7B, 0xFFB7, 0xFFCF};
+constexpr std::uint64_t ms = testing::trace_units_per_ms;
+using testing::frames_in_order;
 
 bool tool_exists(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;

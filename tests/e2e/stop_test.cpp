@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sysexits.h>
 
+#include "support/expected_frames.h"
 #include "support/process.h"
 #include "support/vcd_reader.h"
 
@@ -16,8 +17,8 @@ using testing::read_file;
 using testing::Running;
 using testing::TemporaryFolder;
 
-constexpr std::uint64_t ms = 1'000'000;
-const std::uint16_t frames_in_order[] = {0xFCFF, 0xFF7B, 0xFFB7, 0xFFCF};
+constexpr std::uint64_t ms = testing::trace_units_per_ms;
+using testing::frames_in_order;
 
 struct Outcome {
     Finished finished;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/expected_frames.h"
 #include "support/process.h"
 #include "support/vcd_reader.h"
 
@@ -22,7 +23,7 @@ using testing::parse_vcd;
 using testing::read_file;
 using testing::TemporaryFolder;
 
-constexpr std::uint64_t ms = 1'000'000;
+constexpr std::uint64_t ms = testing::trace_units_per_ms;
 
 std::string shell_output(const std::string& command) {
     std::string output;
