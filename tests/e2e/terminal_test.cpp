@@ -1,6 +1,7 @@
 // The real program in a real terminal (a tmux pane): keys, the terminal's
 // settings during the run and after it, and signals.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -66,22 +67,25 @@ class TerminalRun : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+        const std::string port = port_for_run();
         server_ = "linepattern-test-" + std::to_string(getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
         const std::string script = folder_.path("pane.sh");
         std::ofstream(script) << "cd '" << folder_.path("") << "'\n"
                               << "stty -g > before\n"
                               << "sh -c 'echo $$ > pid; exec " << LINEPATTERN_BINARY
-                              << " --port sim --trace t.vcd'\n"
+                              << " --port " << port << " --trace t.vcd'\n"
                               << "echo $? > status.new && mv status.new status\n"
                               << "stty -g > after\n"
                               << "sleep 60\n";
         tmux("new-session -d -s run -x 80 -y 24 'sh " + script + "'");
         ASSERT_TRUE(wait_for_file(folder_.path("pid"), 10s)) << "the program did not start";
-        ASSERT_TRUE(wait_for_file(folder_.path("t.vcd"), 10s));
+        ASSERT_TRUE(wait_for_file(folder_.path("t.vcd"), 10s) || ended());
         pid_ = std::stoi(read_file(folder_.path("pid")));
         pane_tty_ = trimmed(tmux("display-message -p -t run '#{pane_tty}'"));
     }
+
+    virtual std::string port_for_run() { return "sim"; }
 
     void TearDown() override {
         if (!server_.empty()) tmux("kill-server");
@@ -156,6 +160,27 @@ TEST_F(TerminalRun, SighupRestoresTheTerminalAndCompletesTheTrace) {
     EXPECT_EQ(wait_for_end(), 128 + SIGHUP);
     expect_terminal_restored();
     EXPECT_GE(frames_in_trace(), 1u);
+}
+
+// A pseudo-terminal as the port: it takes the break but has no modem
+// lines, so the run fails at its first bit.
+class FailingPortRun : public TerminalRun {
+protected:
+    std::string port_for_run() override {
+        if (openpty(&controller_, &device_, nullptr, nullptr, nullptr) != 0) return "/nonexistent";
+        return ttyname(device_);
+    }
+    void TearDown() override {
+        TerminalRun::TearDown();
+        close(controller_);
+        close(device_);
+    }
+    int controller_ = -1, device_ = -1;
+};
+
+TEST_F(FailingPortRun, APortFailureRestoresTheTerminal) {
+    EXPECT_EQ(wait_for_end(), 74);
+    expect_terminal_restored();
 }
 
 }  // namespace

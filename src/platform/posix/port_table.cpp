@@ -1,11 +1,10 @@
 #include "platform/posix/port_table.h"
 
-#include <sysexits.h>
-
-#include <cstdio>
 #include <cstring>
 
+#include "platform/io/io_port.h"
 #include "platform/sim/sim_port.h"
+#include "platform/tty/tty_port.h"
 
 namespace linepattern {
 
@@ -13,29 +12,30 @@ namespace {
 
 struct PortKind {
     const char* name;
-    std::unique_ptr<PortBackend> (*open)();
+    PortOpening (*open)();
 };
 
-std::unique_ptr<PortBackend> open_sim() { return std::make_unique<SimPort>(); }
+PortOpening open_sim() {
+    PortOpening opening;
+    opening.port = std::make_unique<SimPort>();
+    return opening;
+}
 
+PortOpening open_io() { return open_io_port(); }
+
+// The named ports; any other name is the path of a serial device.
 const PortKind port_kinds[] = {
     {"sim", open_sim},
+    {"io", open_io},
 };
 
 }  // namespace
 
 PortOpening open_port(const char* name) {
-    PortOpening opening;
     for (const PortKind& kind : port_kinds) {
-        if (std::strcmp(kind.name, name) == 0) {
-            opening.port = kind.open();
-            return opening;
-        }
+        if (std::strcmp(kind.name, name) == 0) return kind.open();
     }
-    opening.status = EX_UNAVAILABLE;
-    std::snprintf(opening.message, sizeof opening.message,
-                  "%s: serial devices are not supported yet; use --port sim", name);
-    return opening;
+    return open_tty_port(name);
 }
 
 }  // namespace linepattern

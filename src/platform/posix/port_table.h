@@ -1,18 +1,11 @@
 // The one table that knows every port of the Linux build.
 #pragma once
 
-#include <memory>
-
-#include "platform/port/port_backend.h"
+#include "platform/port/port_opening.h"
 
 namespace linepattern {
 
-struct PortOpening {
-    std::unique_ptr<PortBackend> port;
-    int status = 0;       // a sysexits.h status when `port` is empty
-    char message[256] = {};  // the reason, naming the port
-};
-
+// sim, io, or the path of a serial device.
 PortOpening open_port(const char* name);
 
 }  // namespace linepattern

@@ -28,7 +28,8 @@ void PosixPlatform::act_on_signals() {
 void PosixPlatform::write_port(std::uint16_t port, std::uint8_t value) {
     act_on_signals();
     if (const int error = port_.write_port(port, value); error != 0) {
-        end_.fail(EX_IOERR, "%s: write failed: %s", port_name_, std::strerror(error));
+        end_.fail(EX_IOERR, "%s: the port failed during the run: %s", port_name_,
+                  std::strerror(error));
     }
     if (trace_ == nullptr) return;
     lines_.write(port, value);

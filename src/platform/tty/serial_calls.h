@@ -1,0 +1,29 @@
+// The system calls the serial-device port makes, behind a seam so that
+// tests can stand in for the kernel and record every call.
+#pragma once
+
+#include <sys/stat.h>
+#include <termios.h>
+
+namespace linepattern {
+
+// Each returns what the system call returns, -1 with errno set on failure.
+class SerialCalls {
+public:
+    virtual ~SerialCalls() = default;
+    virtual int open(const char* path, int flags) = 0;
+    virtual int close(int fd) = 0;
+    virtual int fstat(int fd, struct stat* status) = 0;
+    virtual int flock(int fd, int operation) = 0;
+    virtual int get_flags(int fd) = 0;             // fcntl F_GETFL
+    virtual int set_flags(int fd, int flags) = 0;  // fcntl F_SETFL
+    virtual int tcgetattr(int fd, termios* settings) = 0;
+    virtual int tcsetattr(int fd, const termios* settings) = 0;  // TCSANOW
+    virtual int ioctl(int fd, unsigned long request) = 0;        // no argument
+    virtual int ioctl(int fd, unsigned long request, int* value) = 0;
+};
+
+// The real ones.
+SerialCalls& system_serial_calls();
+
+}  // namespace linepattern
