@@ -1,0 +1,313 @@
+// The program on a real kernel driver and on a real (emulated) 16550: a
+// Linux guest under QEMU runs it with each backend, and QEMU logs every
+// register write of the guest's serial ports. See run-guest and init.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/expected_frames.h"
+#include "support/process.h"
+#include "support/vcd_reader.h"
+
+#ifndef LINEPATTERN_STATIC_BINARY
+#error "LINEPATTERN_STATIC_BINARY names the program for the guest"
+#endif
+#ifndef LINEPATTERN_GUEST_FOLDER
+#error "LINEPATTERN_GUEST_FOLDER is where the guest's files go"
+#endif
+
+namespace linepattern {
+namespace {
+
+using testing::frames_in_order;
+using testing::read_file;
+
+constexpr int thr = 0, lcr = 3, mcr = 4;
+
+struct RegisterWrite {
+    int offset;
+    int value;
+};
+
+std::vector<RegisterWrite> parse_serial_log(const std::string& text) {
+    std::vector<RegisterWrite> writes;
+    const std::regex write_line("serial_write write addr 0x([0-9a-f]+) val 0x([0-9a-f]+)");
+    std::istringstream lines(text);
+    std::string line;
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (std::regex_search(line, match, write_line)) {
+            writes.push_back({std::stoi(match[1], nullptr, 16), std::stoi(match[2], nullptr, 16)});
+        }
+    }
+    return writes;
+}
+
+std::string base64_decode(const std::string& text) {
+    static const std::string digits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (const char c : text) {
+        const auto at = digits.find(c);
+        if (at == std::string::npos) continue;
+        buffer = buffer << 6 | static_cast<unsigned>(at);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+class Guest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (std::system("command -v qemu-system-x86_64 >/dev/null 2>&1") != 0) {
+            skipped_ = true;
+            return;
+        }
+        const std::string folder = LINEPATTERN_GUEST_FOLDER;
+        const std::string command = std::string(LINEPATTERN_GUEST_SCRIPT) + " '" +
+                                    LINEPATTERN_STATIC_BINARY + "' '" + folder + "' > '" + folder +
+                                    ".out' 2>&1";
+        booted_ = std::system(command.c_str()) == 0;
+        writes_ = parse_serial_log(read_file(folder + "/serial.log"));
+        console_ = read_file(folder + "/console.log");
+        std::erase(console_, '\r');  // the console's line ends are CR LF
+        // The console's data bytes, one per register write, so that a
+        // marker's place in the text is its place among the writes.
+        for (const RegisterWrite& write : writes_) {
+            text_ += write.offset == thr && write.value >= 32 && write.value < 127
+                         ? static_cast<char>(write.value)
+                         : '\0';
+        }
+    }
+
+    void SetUp() override {
+        if (skipped_) GTEST_SKIP() << "qemu-system-x86_64 is not installed";
+        ASSERT_TRUE(booted_) << read_file(std::string(LINEPATTERN_GUEST_FOLDER) + ".out");
+    }
+
+    // The LCR and MCR writes of one run, between its markers.
+    static std::vector<RegisterWrite> run_writes(const std::string& name) {
+        const std::string begin = "@@begin " + name + "@@", end = "@@end " + name + "@@";
+        const std::size_t from = text_.find(begin), to = text_.find(end);
+        EXPECT_NE(from, std::string::npos) << name;
+        EXPECT_NE(to, std::string::npos) << name;
+        std::vector<RegisterWrite> writes;
+        if (from == std::string::npos || to == std::string::npos) return writes;
+        for (std::size_t at = from + begin.size(); at < to; ++at) {
+            if (writes_[at].offset == lcr || writes_[at].offset == mcr) writes.push_back(writes_[at]);
+        }
+        return writes;
+    }
+
+    static std::string console_field(const std::string& kind, const std::string& name) {
+        const std::regex field("@@" + kind + " " + name + " ([^@]*)@@");
+        std::smatch match;
+        return std::regex_search(console_, match, field) ? match[1].str() : "";
+    }
+
+    static std::string guest_file(const std::string& name) {
+        const std::string head = "@@file " + name + "\n";
+        const std::size_t from = console_.find(head);
+        if (from == std::string::npos) return "";
+        const std::size_t to = console_.find("\n@@", from + head.size());
+        return base64_decode(console_.substr(from + head.size(), to - from - head.size()));
+    }
+
+    static bool skipped_, booted_;
+    static std::vector<RegisterWrite> writes_;
+    static std::string text_, console_;
+};
+
+bool Guest::skipped_ = false;
+bool Guest::booted_ = false;
+std::vector<RegisterWrite> Guest::writes_;
+std::string Guest::text_;
+std::string Guest::console_;
+
+// The MCR values of `cycles` cycles, as the program writes them.
+std::vector<int> expected_mcr(int cycles) {
+    std::vector<int> values;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        for (const std::uint16_t frame : frames_in_order) {
+            for (int bit = 15; bit >= 0; --bit) {
+                const int high = (frame >> bit) & 1 ? 3 : 1;
+                values.insert(values.end(), {high, high - 1, high});
+            }
+        }
+    }
+    return values;
+}
+
+// Runs of equal values as one: the kernel's driver skips a write that
+// would not change the register.
+std::vector<int> runs_as_one(const std::vector<int>& values) {
+    std::vector<int> runs;
+    for (const int value : values)
+        if (runs.empty() || runs.back() != value) runs.push_back(value);
+    return runs;
+}
+
+// Frames decoded from the lines the MCR values drive: RTS at each rising
+// edge of DTR.
+std::vector<std::uint16_t> frames_on_the_lines(const std::vector<int>& values) {
+    std::vector<std::uint16_t> frames;
+    int dtr = -1, bits = 0;
+    std::uint16_t frame = 0;
+    for (const int value : values) {
+        const int now = value & 1;
+        if (dtr == 0 && now == 1) {
+            frame = static_cast<std::uint16_t>(frame << 1 | ((value >> 1) & 1));
+            if (++bits == 16) {
+                frames.push_back(frame);
+                bits = 0;
+            }
+        }
+        dtr = now;
+    }
+    return frames;
+}
+
+struct Case {
+    const char* run;
+    int cycles;
+    bool released;  // the program's last LCR write is 0
+};
+
+const Case cases[] = {
+    {"escape", 1, true},
+    {"null", 1, false},
+    {"three", 3, true},
+};
+
+TEST_F(Guest, TheUartItselfGetsExactlyTheWritesOfTheCycle) {
+    for (const Case& c : cases) {
+        const std::string name = std::string("io-") + c.run;
+        EXPECT_EQ(console_field("status", name), "0") << name;
+        EXPECT_EQ(console_field("stderr", name), "") << name;
+        const auto writes = run_writes(name);
+        ASSERT_FALSE(writes.empty()) << name;
+        EXPECT_EQ(writes.front().offset, lcr) << name << ": nothing before the break";
+        EXPECT_EQ(writes.front().value, 0x40) << name;
+        std::vector<int> mcr_values;
+        std::vector<int> lcr_after;
+        for (std::size_t i = 1; i < writes.size(); ++i) {
+            if (writes[i].offset == mcr) {
+                EXPECT_TRUE(lcr_after.empty()) << name << ": an MCR write after the release";
+                mcr_values.push_back(writes[i].value);
+            } else {
+                lcr_after.push_back(writes[i].value);
+            }
+        }
+        EXPECT_EQ(mcr_values, expected_mcr(c.cycles)) << name;
+        EXPECT_EQ(lcr_after, c.released ? std::vector<int>{0} : std::vector<int>{}) << name;
+    }
+}
+
+TEST_F(Guest, TheKernelDriverGetsTheSameLineLevels) {
+    for (const Case& c : cases) {
+        const std::string name = std::string("tty-") + c.run;
+        EXPECT_EQ(console_field("status", name), "0") << name;
+        EXPECT_EQ(console_field("stderr", name), "") << name;
+        const auto writes = run_writes(name);
+        std::size_t start = 0;
+        while (start < writes.size() && !(writes[start].offset == lcr && writes[start].value == 0x40))
+            ++start;
+        ASSERT_LT(start, writes.size()) << name << ": no break";
+        std::vector<int> mcr_values;
+        std::size_t release = writes.size();  // the first LCR write after the break
+        for (std::size_t i = start + 1; i < writes.size(); ++i) {
+            if (writes[i].offset == lcr) {
+                release = std::min(release, i);
+            } else if (release == writes.size()) {
+                mcr_values.push_back(writes[i].value);
+            }
+        }
+        const std::vector<int> expected = runs_as_one(expected_mcr(c.cycles));
+        ASSERT_GE(mcr_values.size(), expected.size()) << name;
+        EXPECT_EQ(std::vector<int>(mcr_values.begin(), mcr_values.begin() + static_cast<long>(expected.size())),
+                  expected)
+            << name;
+        // What follows is the driver closing the port: without HUPCL it
+        // leaves DTR and RTS asserted.
+        for (std::size_t i = expected.size(); i < mcr_values.size(); ++i)
+            EXPECT_EQ(mcr_values[i], 3) << name << ": the close dropped a line";
+        std::vector<std::uint16_t> frames = frames_on_the_lines(mcr_values);
+        ASSERT_EQ(frames.size(), 4u * static_cast<unsigned>(c.cycles)) << name;
+        for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], frames_in_order[i % 4]);
+        // The release is written with the cycle's end; at the end of input
+        // only the close clears the break (a known difference of the
+        // platform), after the program's last MCR write.
+        ASSERT_LT(release, writes.size()) << name;
+        EXPECT_EQ(writes[release].value, 0) << name;
+    }
+}
+
+TEST_F(Guest, StartedThroughSudoTheProgramGivesUpRootAfterIoperm) {
+    EXPECT_EQ(console_field("status", "io-sudo"), "0");
+    EXPECT_EQ(console_field("stderr", "io-sudo"), "");
+    EXPECT_NE(console_.find("@@owner 1234:2345@@"), std::string::npos)
+        << "the trace, made after ioperm, belongs to the user";
+    EXPECT_EQ(expected_mcr(1).size(), 192u);
+}
+
+// Register writes per second within a frame, from the guest's traces:
+// 45 writes lie between a frame's first and last rising edge of DTR.
+double writes_per_second(const std::string& vcd_text) {
+    const auto vcd = testing::parse_vcd(vcd_text);
+    EXPECT_TRUE(vcd.errors.empty());
+    const auto frames = testing::decode_frames(vcd, 20 * testing::trace_units_per_ms);
+    EXPECT_EQ(frames.size(), 4u);
+    double total = 0;
+    for (const auto& frame : frames) total += 45.0 / (static_cast<double>(frame.last_edge - frame.first_edge) / 1e9);
+    return frames.empty() ? 0 : total / static_cast<double>(frames.size());
+}
+
+int syscall_count(const std::string& strace, const std::string& name) {
+    std::istringstream lines(strace);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> fields;
+        for (std::string word; words >> word;) fields.push_back(word);
+        if (fields.size() >= 5 && fields.back() == name) return std::stoi(fields[3]);
+    }
+    return 0;
+}
+
+TEST_F(Guest, FiguresOfEachBackend) {
+    const double tty_rate = writes_per_second(guest_file("tty.vcd"));
+    const double io_rate = writes_per_second(guest_file("io.vcd"));
+    const std::string tty_strace = guest_file("strace-ttyS0");
+    const std::string io_strace = guest_file("strace-io");
+    const int tty_ioctls = syscall_count(tty_strace, "ioctl");
+    const int io_ioctls = syscall_count(io_strace, "ioctl");
+    const int io_total = syscall_count(io_strace, "total");
+    std::printf("register writes per second in the guest (traced): tty %.0f, io %.0f (io/tty %.2f)\n",
+                tty_rate, io_rate, io_rate / tty_rate);
+    std::printf("one cycle, 194 register writes: tty %d ioctl calls, io %d ioctl calls, %d system calls in all\n",
+                tty_ioctls, io_ioctls, io_total);
+    RecordProperty("tty_writes_per_second", static_cast<int>(tty_rate));
+    RecordProperty("io_writes_per_second", static_cast<int>(io_rate));
+    EXPECT_GT(tty_rate, 0);
+    EXPECT_GT(io_rate, 0);
+    // One ioctl per register write (194 in a cycle), and a handful to set
+    // the port up; none at all for port I/O.
+    EXPECT_GE(tty_ioctls, 194);
+    EXPECT_LE(tty_ioctls, 194 + 8);
+    EXPECT_EQ(io_ioctls, 0);
+    EXPECT_LT(io_total, 60) << "port I/O makes no system call per write";
+}
+
+}  // namespace
+}  // namespace linepattern
