@@ -52,7 +52,7 @@ std::string temporary_file(const char* tag) {
 
 Running::Running(const Launch& launch)
     : out_path_(temporary_file("out")), err_path_(temporary_file("err")) {
-    std::vector<std::string> argv_text = {LINEPATTERN_BINARY};
+    std::vector<std::string> argv_text = {launch.program.empty() ? LINEPATTERN_BINARY : launch.program};
     argv_text.insert(argv_text.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<char*> argv;
     for (std::string& text : argv_text) argv.push_back(text.data());
@@ -82,7 +82,9 @@ Running::Running(const Launch& launch)
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    const int error = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
+    const int error = launch.program.empty()
+                          ? posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data())
+                          : posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (launch.stdin_pipe) {

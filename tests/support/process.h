@@ -18,6 +18,7 @@ struct Finished {
 
 struct Launch {
     std::vector<std::string> arguments;  // after the program's name
+    std::string program;                 // empty: linepattern itself
     // Standard input: a file opened for reading, or, when `stdin_pipe` is
     // set, a pipe holding those bytes and then closed; or not open at all.
     std::string stdin_path = "/dev/null";

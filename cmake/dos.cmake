@@ -1,0 +1,55 @@
+# LINEPAT.COM: the same driver, built with the machine's g++ for a PC
+# under DOS (16-bit real mode, 80386 or later), with the DOS platform.
+#
+# The driver is compiled twice, its namespace renamed for each: once with
+# real arithmetic on the x87, once with it in software (-msoft-float);
+# start-up picks one. GNU ld places everything at 100h and writes a flat
+# binary.
+
+set(dos_flags -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic
+    -nostdlib -Os -fno-math-errno -fno-asynchronous-unwind-tables -fno-stack-protector
+    -Wall -Wextra -Werror -I${PROJECT_SOURCE_DIR}/src)
+set(dos_software_reals -msoft-float -mno-fp-ret-in-387)
+set(dos_folder ${CMAKE_CURRENT_BINARY_DIR}/dos)
+file(MAKE_DIRECTORY ${dos_folder})
+
+set(dos_objects)
+# dos_object(NAME SOURCE [FLAGS...]): one object of the DOS build.
+function(dos_object name source)
+  set(object ${dos_folder}/${name}.o)
+  add_custom_command(OUTPUT ${object}
+    COMMAND ${CMAKE_CXX_COMPILER} ${dos_flags} ${ARGN} -MD -MF ${object}.d -c ${source} -o ${object}
+    DEPENDS ${source}
+    DEPFILE ${object}.d
+    COMMENT "DOS: ${name}.o"
+    VERBATIM)
+  set(dos_objects ${dos_objects} ${object} PARENT_SCOPE)
+endfunction()
+
+set(dos_source ${PROJECT_SOURCE_DIR}/src/platform/dos)
+dos_object(start ${dos_source}/start.S)
+dos_object(run_time ${dos_source}/run_time.cpp)
+dos_object(soft_reals ${dos_source}/soft_reals.cpp ${dos_software_reals})
+dos_object(soft_reals_calls ${dos_source}/soft_reals_calls.cpp ${dos_software_reals})
+foreach(variant coprocessor software_reals)
+  if(variant STREQUAL software_reals)
+    set(variant_flags ${dos_software_reals})
+  else()
+    set(variant_flags)
+  endif()
+  set(renamed -Dlinepattern=linepattern_${variant})
+  dos_object(program_${variant} ${dos_source}/program.cpp ${variant_flags} ${renamed}
+             -DLINEPATTERN_ENTRY=run_with_${variant})
+  foreach(part module_values pause stop_key)
+    dos_object(${part}_${variant} ${PROJECT_SOURCE_DIR}/src/driver/${part}.cpp ${variant_flags} ${renamed})
+  endforeach()
+endforeach()
+
+set(dos_program ${CMAKE_CURRENT_BINARY_DIR}/LINEPAT.COM)
+add_custom_command(OUTPUT ${dos_program}
+  COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${dos_source}/linepat.ld -Map ${dos_folder}/LINEPAT.map
+          -o ${dos_program} ${dos_objects}
+  DEPENDS ${dos_objects} ${dos_source}/linepat.ld
+  COMMENT "DOS: LINEPAT.COM"
+  VERBATIM)
+add_custom_target(linepat_com ALL DEPENDS ${dos_program})

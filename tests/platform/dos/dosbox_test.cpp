@@ -1,0 +1,242 @@
+// LINEPAT.COM under DOSBox, headless. DOSBox's first serial port is a
+// null modem that connects to the test's listener and sends each change
+// of the port's lines as 0xFF and a status byte: bit 0 RTS, bit 1 DTR,
+// bit 2 break.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/expected_frames.h"
+#include "support/process.h"
+
+#ifndef LINEPATTERN_DOS_PROGRAM
+#error "LINEPATTERN_DOS_PROGRAM names LINEPAT.COM"
+#endif
+
+namespace linepattern {
+namespace {
+
+using testing::frames_in_order;
+using testing::read_file;
+using testing::TemporaryFolder;
+
+struct LineChange {
+    double seconds;  // since the null modem connected
+    bool rts, dtr, brk;
+};
+
+// Accepts DOSBox's connection and records every line change it reports.
+class NullModemListener {
+public:
+    NullModemListener() {
+        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(socket_, 1);
+        socklen_t length = sizeof address;
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { record(); });
+    }
+    ~NullModemListener() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        close(socket_);
+    }
+    int port() const { return port_; }
+    std::vector<LineChange> finish() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return changes_;
+    }
+
+private:
+    void record() {
+        pollfd ready{socket_, POLLIN, 0};
+        int connection = -1;
+        while (!stop_ && connection < 0) {
+            if (poll(&ready, 1, 50) > 0) connection = accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+        }
+        if (connection < 0) return;
+        const auto start = std::chrono::steady_clock::now();
+        bool escaped = false;
+        for (;;) {
+            pollfd data{connection, POLLIN, 0};
+            if (poll(&data, 1, 50) <= 0) {
+                if (stop_) break;
+                continue;
+            }
+            unsigned char block[4096];
+            const ssize_t got = read(connection, block, sizeof block);
+            if (got <= 0) break;
+            const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            for (ssize_t i = 0; i < got; ++i) {
+                if (escaped) {
+                    escaped = false;
+                    if (block[i] != 0xFF)
+                        changes_.push_back({now, (block[i] & 1) != 0, (block[i] & 2) != 0, (block[i] & 4) != 0});
+                } else if (block[i] == 0xFF) {
+                    escaped = true;
+                }
+            }
+        }
+        close(connection);
+    }
+
+    int socket_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::vector<LineChange> changes_;
+};
+
+struct DosRun {
+    std::vector<LineChange> changes;
+    std::string output;  // what the program wrote to standard output
+    std::string status;  // "ok" for ERRORLEVEL 0
+};
+
+// Runs LINEPAT.COM under DOSBox with `before` in the batch file ahead of
+// it and standard input from a file holding `input`.
+DosRun run_in_dosbox(const std::string& input, const std::vector<std::string>& before = {}) {
+    TemporaryFolder folder;
+    const std::string drive = folder.path("c");
+    std::filesystem::create_directory(drive);
+    std::filesystem::copy_file(LINEPATTERN_DOS_PROGRAM, drive + "/LINEPAT.COM");
+    std::ofstream(drive + "/INPUT.TXT", std::ios::binary) << input;
+    NullModemListener listener;
+    std::ofstream config(folder.path("dosbox.conf"));
+    config << "[sdl]\noutput=surface\n[dosbox]\nmemsize=4\n[cpu]\ncycles=max\n"
+           << "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+           << "[serial]\nserial1=nullmodem server:127.0.0.1 port:" << listener.port() << " transparent:0\n"
+           << "[autoexec]\nmount c " << drive << "\nc:\n";
+    for (const std::string& line : before) config << line << "\n";
+    config << "LINEPAT.COM < INPUT.TXT > OUT.TXT\n"
+           << "if errorlevel 1 echo bad > STATUS.TXT\n"
+           << "if not errorlevel 1 echo ok > STATUS.TXT\n"
+           << "exit\n";
+    config.close();
+    testing::Launch launch;
+    launch.program = "dosbox";
+    launch.arguments = {"-conf", folder.path("dosbox.conf"), "-noconsole"};
+    launch.environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + folder.path("")};
+    const auto finished = testing::Running(launch).wait(std::chrono::seconds(60));
+    EXPECT_EQ(finished.exit_status, 0) << finished.err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    DosRun run;
+    run.changes = listener.finish();
+    run.output = read_file(drive + "/OUT.TXT");
+    run.status = read_file(drive + "/STATUS.TXT");
+    while (!run.status.empty() && (run.status.back() == '\n' || run.status.back() == '\r' || run.status.back() == ' '))
+        run.status.pop_back();
+    return run;
+}
+
+struct Frame {
+    std::uint16_t value = 0;
+    int bits = 0;
+    double first = 0, last = 0;
+};
+
+// RTS at each rising edge of DTR, cut into frames at rests of 20 ms. A
+// first frame of 17 edges holds the extra edge of DTR going up from low.
+std::vector<Frame> frames_of(const std::vector<LineChange>& changes) {
+    std::vector<Frame> frames;
+    bool dtr = false, known = false;
+    for (const LineChange& change : changes) {
+        if (known && !dtr && change.dtr) {
+            if (frames.empty() || change.seconds - frames.back().last > 0.02) {
+                frames.emplace_back();
+                frames.back().first = change.seconds;
+            }
+            Frame& frame = frames.back();
+            frame.value = static_cast<std::uint16_t>(frame.value << 1 | (change.rts ? 1 : 0));
+            ++frame.bits;
+            frame.last = change.seconds;
+        }
+        dtr = change.dtr;
+        known = true;
+    }
+    return frames;
+}
+
+bool any_line_set(const std::vector<LineChange>& changes) {
+    for (const LineChange& change : changes)
+        if (change.rts || change.dtr || change.brk) return true;
+    return false;
+}
+
+void expect_cycles(const DosRun& run, std::size_t cycles) {
+    const auto frames = frames_of(run.changes);
+    ASSERT_EQ(frames.size(), 4 * cycles);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_TRUE(frames[i].bits == 16 || (i == 0 && frames[i].bits == 17)) << i << ": " << frames[i].bits;
+        EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << "frame " << i;
+    }
+    for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+        // DOSBox's clock steps by about 55 ms: a pause lasts one to three steps.
+        const double gap = frames[i + 1].first - frames[i].last;
+        EXPECT_GT(gap, 0.04) << "after frame " << i;
+        EXPECT_LT(gap, 0.25) << "after frame " << i;
+    }
+}
+
+class DosBox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox is not installed";
+    }
+};
+
+TEST_F(DosBox, TheEndOfInputEndsAfterOneCycleWithTheBreakHeld) {
+    const DosRun run = run_in_dosbox("");
+    EXPECT_EQ(run.status, "ok");
+    EXPECT_EQ(run.output, "");
+    expect_cycles(run, 1);
+    ASSERT_FALSE(run.changes.empty());
+    EXPECT_TRUE(run.changes.back().brk) << "the break is still on";
+    EXPECT_TRUE(run.changes.back().dtr && run.changes.back().rts);
+}
+
+TEST_F(DosBox, AnEscapeByteEndsAfterItsCycleReleasingTheBreak) {
+    const DosRun run = run_in_dosbox("AB\x1b");
+    EXPECT_EQ(run.status, "ok");
+    expect_cycles(run, 3);
+    ASSERT_FALSE(run.changes.empty());
+    EXPECT_FALSE(run.changes.back().brk) << "the break is released";
+    EXPECT_TRUE(run.changes.back().dtr && run.changes.back().rts);
+}
+
+TEST_F(DosBox, No87WritesItsMessageAndTheSoftwareRealsKeepTheTiming) {
+    const DosRun run = run_in_dosbox("\x1b", {"set NO87=  hello"});
+    EXPECT_EQ(run.status, "ok");
+    EXPECT_EQ(run.output, "hello\r\n");
+    expect_cycles(run, 1);
+}
+
+TEST_F(DosBox, BeforeDos210OnlyTheMessage) {
+    const DosRun run = run_in_dosbox("\x1b", {"ver set 2 0"});
+    EXPECT_EQ(run.status, "ok");
+    EXPECT_EQ(run.output, "DOS 2.10 oder h\x94here Version erforderlich\r\n");
+    EXPECT_FALSE(any_line_set(run.changes)) << "no line changes";
+}
+
+TEST_F(DosBox, UnderDos1NothingAtAll) {
+    const DosRun run = run_in_dosbox("\x1b", {"ver set 1 0"});
+    EXPECT_EQ(run.output, "");
+    EXPECT_FALSE(any_line_set(run.changes)) << "no line changes";
+}
+
+}  // namespace
+}  // namespace linepattern
