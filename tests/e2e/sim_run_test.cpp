@@ -34,12 +34,18 @@ protected:
         folder_ = new TemporaryFolder;
         trace_path_ = folder_->path("run.vcd");
         // Bytes of 0 one per stop test: the cycle goes on until the signal.
-        Running run(Launch{{"--port", "sim", "--trace", trace_path_}, "/dev/zero"});
+        Launch launch;
+        launch.arguments = {"--port", "sim", "--trace", trace_path_};
+        launch.stdin_path = "/dev/zero";
+        Running run(launch);
         std::this_thread::sleep_for(1500ms);
         run.send(SIGTERM);
         finished_ = run.wait();
     }
     static void TearDownTestSuite() { delete folder_; }
+
+    // A failure in SetUpTestSuite would only skip the tests.
+    void SetUp() override { ASSERT_NE(finished_.exit_status + finished_.signal, -1) << "the run did not take place"; }
 
     static TemporaryFolder* folder_;
     static std::string trace_path_;
