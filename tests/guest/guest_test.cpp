@@ -292,10 +292,11 @@ TEST_F(Guest, FiguresOfEachBackend) {
     const std::string io_strace = guest_file("strace-io");
     const int tty_ioctls = syscall_count(tty_strace, "ioctl");
     const int io_ioctls = syscall_count(io_strace, "ioctl");
-    const int io_total = syscall_count(io_strace, "total");
+    // The pauses' sleeps aside: they go with the clock's hundredths, not the writes.
+    const int io_total = syscall_count(io_strace, "total") - syscall_count(io_strace, "clock_nanosleep");
     std::printf("register writes per second in the guest (traced): tty %.0f, io %.0f (io/tty %.2f)\n",
                 tty_rate, io_rate, io_rate / tty_rate);
-    std::printf("one cycle, 194 register writes: tty %d ioctl calls, io %d ioctl calls, %d system calls in all\n",
+    std::printf("one cycle, 194 register writes: tty %d ioctl calls, io %d ioctl calls, %d other system calls in all\n",
                 tty_ioctls, io_ioctls, io_total);
     RecordProperty("tty_writes_per_second", static_cast<int>(tty_rate));
     RecordProperty("io_writes_per_second", static_cast<int>(io_rate));

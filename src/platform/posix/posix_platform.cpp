@@ -18,8 +18,8 @@
 namespace linepattern {
 
 PosixPlatform::PosixPlatform(PortBackend& port, const char* port_name, Console& console,
-                             OrderlyEnd& end, VcdTrace* trace)
-    : port_(port), port_name_(port_name), console_(console), end_(end), trace_(trace) {}
+                             OrderlyEnd& end, VcdTrace* trace, TimeOfDayService clock)
+    : port_(port), port_name_(port_name), console_(console), end_(end), trace_(trace), clock_(clock) {}
 
 void PosixPlatform::act_on_signals() {
     if (const int number = caught_signal(); number != 0) end_.finish_after_signal(number);
@@ -27,6 +27,7 @@ void PosixPlatform::act_on_signals() {
 
 void PosixPlatform::write_port(std::uint16_t port, std::uint8_t value) {
     act_on_signals();
+    clock_.interrupted();
     if (const int error = port_.write_port(port, value); error != 0) {
         end_.fail(EX_IOERR, "%s: the port failed during the run: %s", port_name_,
                   std::strerror(error));
@@ -42,11 +43,12 @@ void PosixPlatform::write_port(std::uint16_t port, std::uint8_t value) {
 
 ClockFields PosixPlatform::read_clock() {
     act_on_signals();
-    return local_time_of_day();
+    return clock_.read();
 }
 
 bool PosixPlatform::keystroke_waiting() {
     act_on_signals();
+    clock_.interrupted();
     int error = 0;
     const bool waiting = keyboard_.keystroke_waiting(error);
     if (error != 0) end_.fail(EX_IOERR, "keyboard: read failed: %s", std::strerror(error));
@@ -60,6 +62,7 @@ Keystroke PosixPlatform::take_keystroke() { return keyboard_.take_keystroke(); }
 // program with a message: carrying on would hide the failure, and ending
 // quietly would report it as success.
 InputByte PosixPlatform::read_input_byte() {
+    clock_.interrupted();
     for (;;) {
         act_on_signals();
         std::uint8_t byte = 0;

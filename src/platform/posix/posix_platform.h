@@ -10,6 +10,7 @@
 #include "platform/port/port_backend.h"
 #include "platform/port/uart_lines.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/local_clock.h"
 
 namespace linepattern {
 
@@ -20,7 +21,7 @@ class VcdTrace;
 class PosixPlatform {
 public:
     PosixPlatform(PortBackend& port, const char* port_name, Console& console, OrderlyEnd& end,
-                  VcdTrace* trace = nullptr);
+                  VcdTrace* trace = nullptr, TimeOfDayService clock = TimeOfDayService());
 
     void write_port(std::uint16_t port, std::uint8_t value);
     ClockFields read_clock();
@@ -42,6 +43,7 @@ private:
     VcdTrace* trace_;
     UartLines lines_;  // what the trace shows, whatever the port
     Keyboard keyboard_;
+    TimeOfDayService clock_;
 };
 
 static_assert(Platform<PosixPlatform>);

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace linepattern {
 
@@ -35,7 +37,21 @@ int VcdTrace::open(const char* path, bool with_device) {
     path_ = path;
     wires_ = line_wires + (with_device ? device_wires : 0);
 
-    append("$version linepattern $end\n$timescale 1ns $end\n$scope module linepattern $end\n");
+    append("$version linepattern $end\n$timescale 1ns $end\n");
+    // Where time 0 lies on the wall clock, to set the trace against the
+    // time of day that paces the pauses.
+    timespec monotonic{}, wall{};
+    clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    clock_gettime(CLOCK_REALTIME, &wall);
+    start_ns_ = static_cast<std::uint64_t>(monotonic.tv_sec) * 1'000'000'000u +
+                static_cast<std::uint64_t>(monotonic.tv_nsec);
+    char nanoseconds[16];
+    std::snprintf(nanoseconds, sizeof nanoseconds, "%09ld", static_cast<long>(wall.tv_nsec));
+    append("$comment time 0 is ");
+    append_number(static_cast<std::uint64_t>(wall.tv_sec));
+    append(".");
+    append(nanoseconds);
+    append(" s after the epoch $end\n$scope module linepattern $end\n");
     for (int wire = 0; wire < wires_; ++wire) {
         char name[8];
         if (wire < line_wires) {

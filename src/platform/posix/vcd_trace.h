@@ -41,6 +41,10 @@ public:
     int close(std::uint64_t time_ns);
 
     bool is_open() const { return fd_ >= 0; }
+
+    // Time 0 of the trace on the monotonic clock, in nanoseconds; the
+    // header gives the wall clock's time at that moment.
+    std::uint64_t start_ns() const { return start_ns_; }
     const char* path() const { return path_; }
 
 private:
@@ -60,6 +64,7 @@ private:
     int wires_ = line_wires;
     char values_[line_wires + device_wires] = {};
     std::uint64_t last_time_ = 0;
+    std::uint64_t start_ns_ = 0;
     std::size_t used_ = 0;
     char buffer_[buffer_size];
 };
