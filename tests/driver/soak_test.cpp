@@ -12,16 +12,18 @@
 #include "driver/drive_cycle.h"
 #include "support/expected_frames.h"
 
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void* __libc_realloc(void*, std::size_t);
-extern "C" void __libc_free(void*);
-
 namespace {
 
 std::atomic<long> allocations{0};
 
 }  // namespace
+
+#ifndef LINEPATTERN_NO_ALLOCATION_COUNT
+
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void __libc_free(void*);
 
 // Every allocation of the process is counted: C's and C++'s.
 extern "C" void* malloc(std::size_t size) {
@@ -44,6 +46,8 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* pointer) noexcept { __libc_free(pointer); }
 void operator delete(void* pointer, std::size_t) noexcept { __libc_free(pointer); }
+
+#endif
 
 namespace linepattern {
 namespace {
@@ -144,6 +148,9 @@ long allocations_over(std::uint64_t cycles) {
 }
 
 TEST(LongRuns, TheDriveCycleAllocatesNothingHoweverManyCycles) {
+#ifdef LINEPATTERN_NO_ALLOCATION_COUNT
+    GTEST_SKIP() << "the sanitizer's allocator cannot be counted";
+#endif
     const long over_ten = allocations_over(10);
     const long over_ten_thousand = allocations_over(10'000);
     EXPECT_EQ(over_ten, over_ten_thousand);
@@ -176,7 +183,11 @@ TEST(LongRuns, AMillionCyclesAcrossMidnightsInOrderWithEveryPauseEnded) {
     EXPECT_EQ(platform.writes, 2 + 192 * cycles);
     EXPECT_EQ(platform.lcr, 0) << "released at the end";
     EXPECT_EQ(platform.allocations_at_last_test - allocations_before, 0);
+#ifndef LINEPATTERN_NO_ALLOCATION_COUNT  // a sanitizer's own bookkeeping grows
     EXPECT_EQ(peak_kilobytes(), memory_before) << "memory stays flat";
+#else
+    (void)memory_before;
+#endif
 }
 
 }  // namespace

@@ -80,11 +80,12 @@ KeyDecoding decode_control_sequence(const std::uint8_t* bytes, std::size_t avail
         if (is_final_byte(bytes[at + 1])) return sequence(bytes, at + 2);
         return unknown_key(at + 1);
     }
-    while (at < available && is_parameter_byte(bytes[at])) ++at;
-    while (at < available && is_intermediate_byte(bytes[at])) ++at;
-    if (at == available) {
-        return at >= longest_key_sequence ? unknown_key(at) : incomplete();
-    }
+    // Bounded, so that a key is decided by its first bytes alone, however
+    // many follow it.
+    while (at < available && at < longest_key_sequence && is_parameter_byte(bytes[at])) ++at;
+    while (at < available && at < longest_key_sequence && is_intermediate_byte(bytes[at])) ++at;
+    if (at == longest_key_sequence) return unknown_key(at);
+    if (at == available) return incomplete();
     if (is_final_byte(bytes[at])) return sequence(bytes, at + 1);
     // A byte that cannot belong to the sequence ends it, unknown, and
     // starts the next key: an ESC here is never swallowed.

@@ -68,7 +68,7 @@ TEST(TerminalKeys, DecodesEachFormOfEachKey) {
         // A byte that cannot continue a sequence ends it and is not swallowed.
         {"\x1b[1\x1b", 0, unknown, 3}, {"\x1b[\x1b", 0, unknown, 2}, {"\x1b[[\x1b", 0, unknown, 3},
         {"\x1bO\x1b", 0, unknown, 2},
-        {"\x1b[" + std::string(40, '1'), 0, unknown, 42},
+        {"\x1b[" + std::string(40, '1'), 0, unknown, 32},  // cut off at 32 bytes
     };
     for (const auto& c : cases) {
         const KeyDecoding got = decode(c.bytes);
