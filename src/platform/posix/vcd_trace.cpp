@@ -106,8 +106,11 @@ int VcdTrace::record(std::uint64_t time_ns, const WireState& state) {
 
 int VcdTrace::close(std::uint64_t time_ns) {
     if (fd_ < 0) return 0;
-    append_time(time_ns);
-    int error = flush();
+    int error = 0;
+    if (!failed_) {
+        append_time(time_ns);
+        error = flush();
+    }
     if (::close(fd_) != 0 && error == 0) error = errno;
     fd_ = -1;
     return error;
@@ -153,6 +156,7 @@ int VcdTrace::flush() {
             if (errno == EINTR) continue;
             const int error = errno;
             used_ = 0;  // what could not be written is lost; the caller ends the run
+            failed_ = true;
             return error;
         }
         done += static_cast<std::size_t>(written);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/port/port_backend.h"
 #include "platform/port/uart_lines.h"
@@ -37,7 +38,8 @@ public:
     int record(std::uint64_t time_ns, const WireState& state);
 
     // Marks the end time, writes what is buffered and closes the file.
-    // Returns 0 or an errno value.
+    // Returns 0 or an errno value. After a failed write, which record has
+    // reported already, it only lets go of the file.
     int close(std::uint64_t time_ns);
 
     bool is_open() const { return fd_ >= 0; }
@@ -45,7 +47,7 @@ public:
     // Time 0 of the trace on the monotonic clock, in nanoseconds; the
     // header gives the wall clock's time at that moment.
     std::uint64_t start_ns() const { return start_ns_; }
-    const char* path() const { return path_; }
+    const char* path() const { return path_.c_str(); }
 
 private:
     static constexpr int line_wires = 3;
@@ -60,7 +62,8 @@ private:
     int flush();
 
     int fd_ = -1;
-    const char* path_ = "";
+    bool failed_ = false;
+    std::string path_;
     int wires_ = line_wires;
     char values_[line_wires + device_wires] = {};
     std::uint64_t last_time_ = 0;
