@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "support/expected_frames.h"
@@ -181,6 +182,46 @@ protected:
 TEST_F(FailingPortRun, APortFailureRestoresTheTerminal) {
     EXPECT_EQ(wait_for_end(), 74);
     expect_terminal_restored();
+}
+
+// Two hundred runs in one pane, each ended by a termination signal at a
+// random moment: during the start, a frame, a pause or a stop test.
+TEST(SignalStorm, EverySignalAtAnyMomentRestoresTheTerminalAndLeavesAValidTrace) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    constexpr int runs = 200;
+    TemporaryFolder folder;
+    const std::string server = "linepattern-storm-" + std::to_string(getpid());
+    const std::string script = folder.path("pane.sh");
+    std::ofstream(script) << "cd '" << folder.path("") << "'\n"
+                          << "i=1\nwhile [ $i -le " << runs << " ]; do\n"
+                          << "  stty -g > before.$i\n"
+                          << "  sh -c \"echo \\$\\$ > pid.$i; exec " << LINEPATTERN_BINARY
+                          << " --port sim --trace t.$i.vcd\"\n"
+                          << "  echo $? > status.$i.new && stty -g > after.$i && mv status.$i.new status.$i\n"
+                          << "  i=$((i + 1))\ndone\nsleep 60\n";
+    const auto tmux = [&](const std::string& arguments) {
+        return shell_output("tmux -L '" + server + "' " + arguments + " 2>&1");
+    };
+    tmux("new-session -d -s storm -x 80 -y 24 'sh " + script + "'");
+    std::mt19937 random(20261222);
+    const int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+    int restored = 0, valid = 0, right_status = 0;
+    for (int i = 1; i <= runs; ++i) {
+        const std::string n = std::to_string(i);
+        // The trace exists once the handlers are in place.
+        ASSERT_TRUE(wait_for_file(folder.path("t." + n + ".vcd"), 10s)) << "run " << i;
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 450'000));
+        const int signal = signals[random() % 4];
+        kill(std::stoi(read_file(folder.path("pid." + n))), signal);
+        ASSERT_TRUE(wait_for_file(folder.path("status." + n), 10s)) << "run " << i;
+        right_status += std::stoi(read_file(folder.path("status." + n))) == 128 + signal;
+        restored += read_file(folder.path("after." + n)) == read_file(folder.path("before." + n));
+        valid += parse_vcd(read_file(folder.path("t." + n + ".vcd"))).errors.empty();
+    }
+    tmux("kill-server");
+    EXPECT_EQ(right_status, runs);
+    EXPECT_EQ(restored, runs);
+    EXPECT_EQ(valid, runs);
 }
 
 }  // namespace
