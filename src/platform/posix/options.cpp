@@ -12,14 +12,17 @@ const char* const usage_line = "usage: linepattern [--port PORT] [--trace FILE] 
 
 const char* const help_text =
     "usage: linepattern [--port PORT] [--trace FILE]\n"
-    "Clocks four 16-bit frames out of a serial port's control lines, DTR the\n"
-    "clock and RTS the data, with TxD held in break, until Escape is pressed.\n"
+    "Holds TxD in break and clocks four 16-bit frames out of a serial port's\n"
+    "control lines, DTR the clock and RTS the data, until Escape is pressed\n"
+    "(or, with input redirected, a byte 27 or the end of input).\n"
     "\n"
-    "  -p, --port PORT   sim (a simulated port with a shift register on it),\n"
-    "                    or a serial device (default /dev/ttyS0)\n"
+    "  -p, --port PORT   a serial device (default /dev/ttyS0), io for the UART\n"
+    "                    at 0x3F8 by port I/O, or sim for a simulated port\n"
     "  -t, --trace FILE  write the lines as a Value Change Dump to FILE\n"
     "  -h, --help        show this help and exit\n"
-    "  -V, --version     show the version and exit\n";
+    "  -V, --version     show the version and exit\n"
+    "\n"
+    "See linepattern(1).\n";
 
 int parse_options(int argc, char** argv, Options& options, char* error, int error_size) {
     static const option long_options[] = {
