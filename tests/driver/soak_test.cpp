@@ -10,6 +10,7 @@
 #include <new>
 
 #include "driver/drive_cycle.h"
+#include "driver/fake_platform.h"
 #include "support/expected_frames.h"
 
 namespace {
@@ -95,9 +96,8 @@ public:
             if (bits_ != 0 || mcr_ != 3) ++faults;  // a pause only after a whole frame, the MCR at 3
         }
         // Two readings per hundredth.
-        if (++reads_ % 2 == 0) clock_ = (clock_ + 1) % 8'640'000;
-        return ClockFields{static_cast<std::uint8_t>(clock_ / 360000), static_cast<std::uint8_t>(clock_ / 6000 % 60),
-                           static_cast<std::uint8_t>(clock_ / 100 % 60), static_cast<std::uint8_t>(clock_ % 100)};
+        if (++reads_ % 2 == 0) clock_ = (clock_ + 1) % testing::hundredths_per_day;
+        return testing::fields_of(clock_);
     }
 
     bool keystroke_waiting() {
