@@ -18,10 +18,11 @@ inline constexpr std::uint16_t largest_port_number = 0xFFFF;
 // the program changes; with -fno-math-errno the compiler emits it inline,
 // as the bit clock calls this before every single write.
 inline std::uint16_t to_port_number(float address) {
-    if (!(address >= 0.0f)) return 0;  // negative, or NaN
     // 65535.5 would round to 65536; everything below it stays in range.
-    if (!(address < 65535.5f)) return largest_port_number;
-    return static_cast<std::uint16_t>(__builtin_lrintf(address));
+    if (address >= 0.0f && address < 65535.5f) [[likely]] {
+        return static_cast<std::uint16_t>(__builtin_lrintf(address));
+    }
+    return address >= 65535.5f ? largest_port_number : 0;  // 0 for negatives and NaN
 }
 
 }  // namespace linepattern
