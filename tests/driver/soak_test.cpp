@@ -165,6 +165,7 @@ long peak_kilobytes() {
 
 TEST(LongRuns, AMillionCyclesAcrossMidnightsInOrderWithEveryPauseEnded) {
     constexpr std::uint64_t cycles = 1'000'000;
+    allocations_over(10);  // a warm-up: the code and data it touches are paged in
     CheckingPlatform platform(cycles, 23 * 360000);  // 23:00, so the days turn over
     const long allocations_before = allocations.load();
     const long memory_before = peak_kilobytes();
@@ -184,7 +185,9 @@ TEST(LongRuns, AMillionCyclesAcrossMidnightsInOrderWithEveryPauseEnded) {
     EXPECT_EQ(platform.lcr, 0) << "released at the end";
     EXPECT_EQ(platform.allocations_at_last_test - allocations_before, 0);
 #ifndef LINEPATTERN_NO_ALLOCATION_COUNT  // a sanitizer's own bookkeeping grows
-    EXPECT_EQ(peak_kilobytes(), memory_before) << "memory stays flat";
+    // Flat: a byte kept per cycle would be a megabyte; a few pages may
+    // still be touched for the first time.
+    EXPECT_LE(peak_kilobytes() - memory_before, 64) << "memory stays flat";
 #else
     (void)memory_before;
 #endif
