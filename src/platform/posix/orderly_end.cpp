@@ -34,9 +34,8 @@ void report(const char* format, ...) {
 OrderlyEnd::OrderlyEnd(ExitFunction exit_function)
     : exit_function_(exit_function != nullptr ? exit_function : std::exit) {}
 
-void OrderlyEnd::attach_trace(VcdTrace* trace, std::uint64_t start_ns) {
-    trace_ = trace;
-    trace_start_ns_ = start_ns;
+std::uint64_t OrderlyEnd::trace_time(std::uint64_t now_ns) const {
+    return trace_ != nullptr ? now_ns - trace_->start_ns() : 0;
 }
 
 void OrderlyEnd::put_right(int& status) {

@@ -17,11 +17,11 @@ public:
 
     explicit OrderlyEnd(ExitFunction exit_function = nullptr);
 
-    void attach_trace(VcdTrace* trace, std::uint64_t start_ns);
+    void attach_trace(VcdTrace* trace) { trace_ = trace; }
     void attach_console(Console* console) { console_ = console; }
 
     // Nanoseconds since the trace began.
-    std::uint64_t trace_time(std::uint64_t now_ns) const { return now_ns - trace_start_ns_; }
+    std::uint64_t trace_time(std::uint64_t now_ns) const;
 
     // Puts everything right and exits with `status`; a failure to
     // complete the trace turns the status into EX_IOERR, with a message.
@@ -40,7 +40,6 @@ private:
     ExitFunction exit_function_;
     Console* console_ = nullptr;
     VcdTrace* trace_ = nullptr;
-    std::uint64_t trace_start_ns_ = 0;
     bool ending_ = false;
 };
 

@@ -11,7 +11,6 @@
 #include "driver/stop_key.h"
 #include "platform/posix/console.h"
 #include "platform/posix/local_clock.h"
-#include "platform/posix/monotonic_clock.h"
 #include "platform/posix/no87.h"
 #include "platform/posix/options.h"
 #include "platform/posix/orderly_end.h"
@@ -62,7 +61,7 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
             report("trace %s: %s", options.trace, std::strerror(failure));
             return EX_CANTCREAT;
         }
-        end.attach_trace(&trace, trace.start_ns());
+        end.attach_trace(&trace);
     }
 
     write_no87_message(std::getenv("NO87"), stdout);

@@ -55,7 +55,7 @@ struct Outcome {
 Outcome run(PortBackend& port, const char* name, VcdTrace& trace) {
     Console console;  // not started: nothing of the terminal to put back here
     OrderlyEnd end(throw_exit);
-    end.attach_trace(&trace, trace.start_ns());
+    end.attach_trace(&trace);
     QuickTime time;
     PosixPlatform platform(port, name, console, end, &trace, TimeOfDayService(time));
     Outcome outcome;
