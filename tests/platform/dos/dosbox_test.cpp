@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -107,9 +109,16 @@ struct DosRun {
     std::string status;  // "ok" for ERRORLEVEL 0
 };
 
+struct Keyboard {
+    std::string display;            // an X display for DOSBox's window; empty: none
+    std::function<void()> typing;   // what to do while the program runs
+};
+
 // Runs LINEPAT.COM under DOSBox with `before` in the batch file ahead of
-// it and standard input from a file holding `input`.
-DosRun run_in_dosbox(const std::string& input, const std::vector<std::string>& before = {}) {
+// it and standard input from a file holding `input`; or, given a display,
+// with the keyboard as its input, typed into by `keyboard.typing`.
+DosRun run_in_dosbox(const std::string& input, const std::vector<std::string>& before = {},
+                     const Keyboard& keyboard = {}) {
     TemporaryFolder folder;
     const std::string drive = folder.path("c");
     std::filesystem::create_directory(drive);
@@ -122,7 +131,7 @@ DosRun run_in_dosbox(const std::string& input, const std::vector<std::string>& b
            << "[serial]\nserial1=nullmodem server:127.0.0.1 port:" << listener.port() << " transparent:0\n"
            << "[autoexec]\nmount c " << drive << "\nc:\n";
     for (const std::string& line : before) config << line << "\n";
-    config << "LINEPAT.COM < INPUT.TXT > OUT.TXT\n"
+    config << (keyboard.display.empty() ? "LINEPAT.COM < INPUT.TXT > OUT.TXT\n" : "LINEPAT.COM > OUT.TXT\n")
            << "if errorlevel 1 echo bad > STATUS.TXT\n"
            << "if not errorlevel 1 echo ok > STATUS.TXT\n"
            << "exit\n";
@@ -130,8 +139,11 @@ DosRun run_in_dosbox(const std::string& input, const std::vector<std::string>& b
     testing::Launch launch;
     launch.program = "dosbox";
     launch.arguments = {"-conf", folder.path("dosbox.conf"), "-noconsole"};
-    launch.environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + folder.path("")};
-    const auto finished = testing::Running(launch).wait(std::chrono::seconds(60));
+    launch.environment = {"SDL_AUDIODRIVER=dummy", "HOME=" + folder.path("")};
+    launch.environment.push_back(keyboard.display.empty() ? "SDL_VIDEODRIVER=dummy" : "DISPLAY=" + keyboard.display);
+    testing::Running dosbox(launch);
+    if (keyboard.typing) keyboard.typing();
+    const auto finished = dosbox.wait(std::chrono::seconds(60));
     EXPECT_EQ(finished.exit_status, 0) << finished.err;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     DosRun run;
@@ -236,6 +248,49 @@ TEST_F(DosBox, UnderDos1NothingAtAll) {
     const DosRun run = run_in_dosbox("\x1b", {"ver set 1 0"});
     EXPECT_EQ(run.output, "");
     EXPECT_FALSE(any_line_set(run.changes)) << "no line changes";
+}
+
+bool have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Keys pressed into DOSBox's window on a virtual X display: the BIOS
+// keyboard, as on the PC. Other keys are taken one a cycle; Escape ends it.
+TEST_F(DosBox, KeysPressedIntoItsWindowOnlyEscapeEnds) {
+    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const std::string display = ":" + std::to_string(300 + getpid() % 600);
+    testing::Launch x_server;
+    x_server.program = "Xvfb";
+    x_server.arguments = {display, "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+    testing::Running x(x_server);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string xdotool = "DISPLAY=" + display + " xdotool ";
+    bool ended_early = false;
+    Keyboard keyboard{display, [&] {
+        // The window, once it is there, takes the keys.
+        for (int tries = 0; tries < 50; ++tries) {
+            if (std::system((xdotool + "search --name DOSBox >/dev/null 2>&1").c_str()) == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::system((xdotool + "search --name DOSBox windowfocus --sync >/dev/null 2>&1").c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (const char* key : {"F1", "Up", "ctrl+c", "a"}) {
+            std::system((xdotool + "key " + key + " >/dev/null 2>&1").c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ended_early = std::system((xdotool + "search --name DOSBox >/dev/null 2>&1").c_str()) != 0;
+        std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
+    }};
+    const DosRun run = run_in_dosbox("", {}, keyboard);
+    x.send(SIGTERM);
+    EXPECT_FALSE(ended_early) << "only Escape ends the program";
+    EXPECT_EQ(run.status, "ok");
+    const auto frames = frames_of(run.changes);
+    EXPECT_GE(frames.size(), 4u * 5) << "four keys, one a cycle, then the Escape";
+    EXPECT_EQ(frames.size() % 4, 0u) << "whole cycles";
+    ASSERT_FALSE(run.changes.empty());
+    EXPECT_FALSE(run.changes.back().brk) << "Escape releases the break";
 }
 
 }  // namespace
