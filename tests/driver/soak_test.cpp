@@ -130,16 +130,21 @@ private:
     bool in_pause_ = false;
 };
 
-long allocations_over(std::uint64_t cycles) {
-    CheckingPlatform platform(cycles, 36'000 * 100);
-    const long before = allocations.load();
-    int status = -1;
+// Start-up and the drive cycle to the end; gives the exit status.
+int run_to_end(CheckingPlatform& platform) {
     try {
         stop_key_start_up(platform);
         drive_cycle(platform);
     } catch (const Ended& ended) {
-        status = ended.status;
+        return ended.status;
     }
+    return -1;
+}
+
+long allocations_over(std::uint64_t cycles) {
+    CheckingPlatform platform(cycles, 36'000 * 100);
+    const long before = allocations.load();
+    const int status = run_to_end(platform);
     const long during = platform.allocations_at_last_test - before;
     EXPECT_EQ(status, 0);
     EXPECT_EQ(platform.frames, 4 * cycles);
@@ -169,13 +174,7 @@ TEST(LongRuns, AMillionCyclesAcrossMidnightsInOrderWithEveryPauseEnded) {
     CheckingPlatform platform(cycles, 23 * 360000);  // 23:00, so the days turn over
     const long allocations_before = allocations.load();
     const long memory_before = peak_kilobytes();
-    int status = -1;
-    try {
-        stop_key_start_up(platform);
-        drive_cycle(platform);
-    } catch (const Ended& ended) {
-        status = ended.status;
-    }
+    const int status = run_to_end(platform);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(platform.faults, 0u);
     EXPECT_EQ(platform.frames, 4 * cycles);

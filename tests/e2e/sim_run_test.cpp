@@ -102,12 +102,7 @@ TEST_F(SimulatedRun, TraceOpensInSigrok) {
     // the pulses and the run short.
     const std::string command = "sigrok-cli -I vcd:downsample=1000 -i '" + trace_path_ +
                                 "' -O bits -C DTR 2>&1 | head -c 100000";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char block[4096];
-    while (std::size_t got = fread(block, 1, sizeof block, pipe)) output.append(block, got);
-    pclose(pipe);
+    const std::string output = testing::shell_output(command);
     EXPECT_NE(output.find("DTR"), std::string::npos) << output.substr(0, 500);
     EXPECT_NE(output.find('1'), std::string::npos) << output.substr(0, 500);
 }

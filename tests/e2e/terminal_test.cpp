@@ -23,19 +23,10 @@ using namespace std::chrono_literals;
 using testing::decode_frames;
 using testing::parse_vcd;
 using testing::read_file;
+using testing::shell_output;
 using testing::TemporaryFolder;
 
 constexpr std::uint64_t ms = testing::trace_units_per_ms;
-
-std::string shell_output(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char block[4096];
-        while (std::size_t got = fread(block, 1, sizeof block, pipe)) output.append(block, got);
-        pclose(pipe);
-    }
-    return output;
-}
 
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

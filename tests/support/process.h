@@ -59,4 +59,7 @@ private:
 
 std::string read_file(const std::string& path);
 
+// What a shell command writes to standard output.
+std::string shell_output(const std::string& command);
+
 }  // namespace linepattern::testing

@@ -51,9 +51,11 @@ inline std::uint16_t offset_of(const void* pointer) {
     return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
-// INT 21h function 3Fh on `handle`: bytes read, or -1 on failure.
-inline int read_handle(std::uint16_t handle, void* buffer, std::uint16_t count) {
-    std::uint16_t ax = 0x3F00, failed;
+// INT 21h function 3Fh (read) or 40h (write) on `handle`: bytes moved,
+// or -1 on failure.
+inline int handle_transfer(std::uint16_t function, std::uint16_t handle, const void* buffer,
+                           std::uint16_t count) {
+    std::uint16_t ax = static_cast<std::uint16_t>(function << 8), failed;
     asm volatile("int $0x21\n\tsbb %1, %1"
                  : "+a"(ax), "=r"(failed)
                  : "b"(handle), "c"(count), "d"(offset_of(buffer))
@@ -61,14 +63,12 @@ inline int read_handle(std::uint16_t handle, void* buffer, std::uint16_t count) 
     return failed ? -1 : ax;
 }
 
-// INT 21h function 40h on `handle`: bytes written, or -1 on failure.
+inline int read_handle(std::uint16_t handle, void* buffer, std::uint16_t count) {
+    return handle_transfer(0x3F, handle, buffer, count);
+}
+
 inline int write_handle(std::uint16_t handle, const void* buffer, std::uint16_t count) {
-    std::uint16_t ax = 0x4000, failed;
-    asm volatile("int $0x21\n\tsbb %1, %1"
-                 : "+a"(ax), "=r"(failed)
-                 : "b"(handle), "c"(count), "d"(offset_of(buffer))
-                 : "cc", "memory");
-    return failed ? -1 : ax;
+    return handle_transfer(0x40, handle, buffer, count);
 }
 
 // INT 21h function 4400h: the device-information word, or false on failure.

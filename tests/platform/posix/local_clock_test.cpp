@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "driver/fake_platform.h"
 #include "driver/pause.h"
 
 namespace linepattern {
@@ -30,8 +31,7 @@ public:
     ClockFields local_fields(const timespec& time) override {
         const std::int64_t count = (static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec) /
                                    ns_per_hundredth;
-        return ClockFields{static_cast<std::uint8_t>(count / 360000), static_cast<std::uint8_t>(count / 6000 % 60),
-                           static_cast<std::uint8_t>(count / 100 % 60), static_cast<std::uint8_t>(count % 100)};
+        return testing::fields_of(static_cast<std::uint32_t>(count % testing::hundredths_per_day));
     }
     void sleep_for(long nanoseconds) override {
         ++sleeps;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "driver/drive_cycle.h"
+#include "driver/fake_platform.h"
 #include "platform/posix/console.h"
 #include "platform/posix/orderly_end.h"
 #include "platform/posix/vcd_trace.h"
@@ -38,8 +39,7 @@ public:
     }
     ClockFields local_fields(const timespec& time) override {
         const long long count = static_cast<long long>(time.tv_sec) * 100 + time.tv_nsec / 10'000'000;
-        return ClockFields{static_cast<std::uint8_t>(count / 360000 % 24), static_cast<std::uint8_t>(count / 6000 % 60),
-                           static_cast<std::uint8_t>(count / 100 % 60), static_cast<std::uint8_t>(count % 100)};
+        return testing::fields_of(static_cast<std::uint32_t>(count % testing::hundredths_per_day));
     }
     void sleep_for(long) override {}
 
