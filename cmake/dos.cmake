@@ -6,9 +6,8 @@
 # start-up picks one. GNU ld places everything at 100h and writes a flat
 # binary.
 
-set(dos_flags -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic
-    -nostdlib -Os -fno-math-errno -fno-asynchronous-unwind-tables -fno-stack-protector
-    -Wall -Wextra -Werror -I${PROJECT_SOURCE_DIR}/src)
+include(${CMAKE_CURRENT_LIST_DIR}/dos_flags.cmake)
+set(dos_flags ${LINEPATTERN_DOS_FLAGS} -I${PROJECT_SOURCE_DIR}/src)
 set(dos_software_reals -msoft-float -mno-fp-ret-in-387)
 set(dos_folder ${CMAKE_CURRENT_BINARY_DIR}/dos)
 file(MAKE_DIRECTORY ${dos_folder})
@@ -28,6 +27,7 @@ endfunction()
 
 set(dos_source ${PROJECT_SOURCE_DIR}/src/platform/dos)
 dos_object(start ${dos_source}/start.S)
+dos_object(main ${dos_source}/main.cpp)
 dos_object(run_time ${dos_source}/run_time.cpp)
 dos_object(soft_reals ${dos_source}/soft_reals.cpp ${dos_software_reals})
 dos_object(soft_reals_calls ${dos_source}/soft_reals_calls.cpp ${dos_software_reals})
@@ -38,7 +38,7 @@ foreach(variant coprocessor software_reals)
     set(variant_flags)
   endif()
   set(renamed -Dlinepattern=linepattern_${variant})
-  dos_object(program_${variant} ${dos_source}/program.cpp ${variant_flags} ${renamed}
+  dos_object(driver_entry_${variant} ${dos_source}/driver_entry.cpp ${variant_flags} ${renamed}
              -DLINEPATTERN_ENTRY=run_with_${variant})
   foreach(part module_values pause stop_key)
     dos_object(${part}_${variant} ${PROJECT_SOURCE_DIR}/src/driver/${part}.cpp ${variant_flags} ${renamed})

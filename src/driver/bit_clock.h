@@ -10,11 +10,9 @@
 #include "driver/module_values.h"
 #include "driver/platform.h"
 #include "driver/port_number.h"
+#include "driver/uart_registers.h"
 
 namespace linepattern {
-
-inline constexpr std::uint8_t mcr_dtr = 0x01;
-inline constexpr std::uint8_t mcr_rts = 0x02;
 
 // Every write forms the MCR's port number anew from port_address; nothing
 // is cached between writes. Always inline, so that the compiler sees the

@@ -12,12 +12,12 @@
 #include "driver/platform.h"
 #include "driver/port_number.h"
 #include "driver/stop_key.h"
+#include "driver/uart_registers.h"
 
 namespace linepattern {
 
-// Line Control Register values: bit 6 is break control. With every other
-// bit 0 the word format is 5 data bits, 1 stop bit, no parity, DLAB off.
-inline constexpr std::uint8_t lcr_break_on = 0x40;
+// The two Line Control Register values: the break on, and off again.
+inline constexpr std::uint8_t lcr_break_on = lcr_break;
 inline constexpr std::uint8_t lcr_break_off = 0x00;
 
 template <PortWriter P>

@@ -12,6 +12,7 @@
 #include "driver/drive_cycle.h"
 #include "driver/fake_platform.h"
 #include "support/expected_frames.h"
+#include "support/frame_decoder.h"
 
 namespace {
 
@@ -62,7 +63,9 @@ struct Ended {
 // at the stop test after `cycles` cycles.
 class CheckingPlatform {
 public:
-    explicit CheckingPlatform(std::uint64_t cycles, std::uint32_t start_count) : cycles_(cycles), clock_(start_count) {}
+    explicit CheckingPlatform(std::uint64_t cycles, std::uint32_t start_count) : cycles_(cycles), clock_(start_count) {
+        decoder_.mcr(0, mcr_);
+    }
 
     void write_port(std::uint16_t port, std::uint8_t value) {
         ++writes;
@@ -78,14 +81,12 @@ public:
             in_pause_ = false;
             ++pauses_ended;
         }
-        // A rising edge of DTR takes RTS.
-        if ((mcr_ & 1) == 0 && (value & 1) != 0) {
-            frame_ = static_cast<std::uint16_t>(frame_ << 1 | ((value >> 1) & 1));
-            if (++bits_ == 16) {
-                if (frame_ != testing::frames_in_order[frames % 4]) ++faults;
-                ++frames;
-                bits_ = 0;
-            }
+        if (const auto frame = decoder_.mcr(writes, value)) {
+            if (frame->value != testing::frames_in_order[frames % 4]) ++faults;
+            ++frames;
+            bits_ = 0;
+        } else if ((mcr_ & 1) == 0 && (value & 1) != 0) {
+            ++bits_;  // a bit of the frame in progress
         }
         mcr_ = value;
     }
@@ -125,7 +126,7 @@ private:
     std::uint32_t clock_;
     std::uint64_t reads_ = 0;
     std::uint8_t mcr_ = 3;  // DTR asserted before the run: no extra edge
-    std::uint16_t frame_ = 0;
+    testing::FrameDecoder decoder_;
     int bits_ = 0;
     bool in_pause_ = false;
 };

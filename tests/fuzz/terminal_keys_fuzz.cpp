@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "driver/stop_key.h"
-#include "platform/posix/keyboard.h"
-#include "platform/posix/terminal_keys.h"
+#include "platform/linux/terminal/keyboard.h"
+#include "platform/linux/terminal/terminal_keys.h"
 
 using namespace linepattern;
 

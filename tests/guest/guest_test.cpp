@@ -158,23 +158,11 @@ std::vector<int> runs_as_one(const std::vector<int>& values) {
     return runs;
 }
 
-// Frames decoded from the lines the MCR values drive: RTS at each rising
-// edge of DTR.
+// Frames decoded from the lines the MCR values drive.
 std::vector<std::uint16_t> frames_on_the_lines(const std::vector<int>& values) {
     std::vector<std::uint16_t> frames;
-    int dtr = -1, bits = 0;
-    std::uint16_t frame = 0;
-    for (const int value : values) {
-        const int now = value & 1;
-        if (dtr == 0 && now == 1) {
-            frame = static_cast<std::uint16_t>(frame << 1 | ((value >> 1) & 1));
-            if (++bits == 16) {
-                frames.push_back(frame);
-                bits = 0;
-            }
-        }
-        dtr = now;
-    }
+    for (const testing::DecodedFrame& frame : testing::frames_of_mcr_values(values))
+        frames.push_back(frame.value);
     return frames;
 }
 

@@ -1,5 +1,6 @@
 #include "support/vcd_reader.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace linepattern::testing {
@@ -90,25 +91,25 @@ std::vector<DecodedFrame> decode_frames(const Vcd& vcd, std::uint64_t gap) {
     const auto dtr = vcd.wires.find("DTR");
     const auto rts = vcd.wires.find("RTS");
     if (dtr == vcd.wires.end() || rts == vcd.wires.end()) return frames;
-    char previous = 'x';
-    for (const auto& [time, value] : dtr->second.changes) {
-        const bool rising = previous == '0' && value == '1';
-        previous = value;
-        if (!rising) continue;
-        if (frames.empty() || time - frames.back().last_edge > gap) {
-            frames.emplace_back();
-            frames.back().first_edge = time;
-        }
-        DecodedFrame& frame = frames.back();
-        frame.value = static_cast<std::uint16_t>(frame.value << 1 | (rts->second.value_at(time) == '1'));
-        ++frame.bits;
-        frame.last_edge = time;
-        frame.outputs = 0;
-        frame.outputs_known = 0;
+    // Each time at which either line changes, in order, with the levels
+    // after every change at that time.
+    std::vector<std::uint64_t> times;
+    for (const auto* wire : {&dtr->second, &rts->second})
+        for (const auto& change : wire->changes) times.push_back(change.first);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    FrameDecoder decoder(gap);
+    for (const std::uint64_t time : times) {
+        if (auto frame = decoder.lines(time, dtr->second.value_at(time), rts->second.value_at(time)))
+            frames.push_back(*frame);
+    }
+    if (auto frame = decoder.finish()) frames.push_back(*frame);
+    // The device's outputs after each frame's last edge, where the trace has them.
+    for (DecodedFrame& frame : frames) {
         for (int q = 0; q < 16; ++q) {
             const auto output = vcd.wires.find("Q" + std::to_string(q));
             if (output == vcd.wires.end()) continue;
-            const char level = output->second.value_at(time);
+            const char level = output->second.value_at(frame.last_edge);
             if (level == '0' || level == '1') frame.outputs_known |= static_cast<std::uint16_t>(1u << q);
             if (level == '1') frame.outputs |= static_cast<std::uint16_t>(1u << q);
         }

@@ -1,5 +1,5 @@
 // Reads a Value Change Dump as the tests need it, checking as it goes
-// what a viewer would refuse, and decodes the frames on DTR and RTS.
+// what a viewer would refuse, and gives the frames on DTR and RTS.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/frame_decoder.h"
 
 namespace linepattern::testing {
 
@@ -28,15 +30,6 @@ struct Vcd {
 };
 
 Vcd parse_vcd(const std::string& text);
-
-struct DecodedFrame {
-    std::uint16_t value = 0;
-    int bits = 0;
-    std::uint64_t first_edge = 0;  // rising edges of DTR, in the file's time units
-    std::uint64_t last_edge = 0;
-    std::uint16_t outputs = 0;       // Q15..Q0 after the last edge, where present
-    std::uint16_t outputs_known = 0;
-};
 
 // The rising edges of DTR, RTS sampled at each, cut into frames wherever
 // DTR rests for longer than `gap`.

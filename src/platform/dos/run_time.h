@@ -1,6 +1,7 @@
 // What the DOS build's start-up decides and the orderly end gives back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace dos {
@@ -10,6 +11,12 @@ extern bool enhanced_keyboard;
 
 // Handle 0 was not open at start-up: it reads as empty input.
 extern bool standard_input_missing;
+
+inline constexpr std::uint16_t standard_output = 1;
+inline constexpr std::uint16_t standard_error = 2;
+
+// Writes `length` bytes of `text` to a handle.
+void write_text(std::uint16_t handle, const char* text, std::size_t length);
 
 void switch_off_break_checking();
 

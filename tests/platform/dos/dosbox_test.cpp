@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "support/expected_frames.h"
+#include "support/frame_decoder.h"
 #include "support/process.h"
 
 #ifndef LINEPATTERN_DOS_PROGRAM
@@ -155,31 +156,19 @@ DosRun run_in_dosbox(const std::string& input, const std::vector<std::string>& b
     return run;
 }
 
-struct Frame {
-    std::uint16_t value = 0;
-    int bits = 0;
-    double first = 0, last = 0;
-};
+constexpr std::uint64_t microseconds_per_second = 1'000'000;
 
 // RTS at each rising edge of DTR, cut into frames at rests of 20 ms. A
 // first frame of 17 edges holds the extra edge of DTR going up from low.
-std::vector<Frame> frames_of(const std::vector<LineChange>& changes) {
-    std::vector<Frame> frames;
-    bool dtr = false, known = false;
+std::vector<testing::DecodedFrame> frames_of(const std::vector<LineChange>& changes) {
+    std::vector<testing::DecodedFrame> frames;
+    testing::FrameDecoder decoder(20'000);
     for (const LineChange& change : changes) {
-        if (known && !dtr && change.dtr) {
-            if (frames.empty() || change.seconds - frames.back().last > 0.02) {
-                frames.emplace_back();
-                frames.back().first = change.seconds;
-            }
-            Frame& frame = frames.back();
-            frame.value = static_cast<std::uint16_t>(frame.value << 1 | (change.rts ? 1 : 0));
-            ++frame.bits;
-            frame.last = change.seconds;
-        }
-        dtr = change.dtr;
-        known = true;
+        const auto time = static_cast<std::uint64_t>(change.seconds * microseconds_per_second);
+        if (auto frame = decoder.lines(time, change.dtr ? '1' : '0', change.rts ? '1' : '0'))
+            frames.push_back(*frame);
     }
+    if (auto frame = decoder.finish()) frames.push_back(*frame);
     return frames;
 }
 
@@ -198,7 +187,8 @@ void expect_cycles(const DosRun& run, std::size_t cycles) {
     }
     for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
         // DOSBox's clock steps by about 55 ms: a pause lasts one to three steps.
-        const double gap = frames[i + 1].first - frames[i].last;
+        const double gap = static_cast<double>(frames[i + 1].first_edge - frames[i].last_edge) /
+                           microseconds_per_second;
         EXPECT_GT(gap, 0.04) << "after frame " << i;
         EXPECT_LT(gap, 0.25) << "after frame " << i;
     }

@@ -1,0 +1,100 @@
+#include "platform/linux/linux_platform.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sysexits.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "driver/stop_key.h"
+#include "platform/linux/terminal/console.h"
+#include "platform/linux/local_clock.h"
+#include "platform/linux/orderly_end.h"
+#include "platform/linux/signals.h"
+
+namespace linepattern {
+
+LinuxPlatform::LinuxPlatform(PortBackend& port, Console& console, OrderlyEnd& end,
+                             TimeOfDayService clock)
+    : port_(port), console_(console), end_(end), clock_(clock) {}
+
+void LinuxPlatform::act_on_signals() {
+    if (const int number = caught_signal(); number != 0) end_.finish_after_signal(number);
+}
+
+void LinuxPlatform::write_port(std::uint16_t port, std::uint8_t value) {
+    act_on_signals();
+    clock_.interrupted();
+    if (const int error = port_.write_port(port, value); error != 0) {
+        char line[512];
+        port_.describe_failure(error, line, sizeof line);
+        end_.fail(EX_IOERR, "%s", line);
+    }
+}
+
+ClockFields LinuxPlatform::read_clock() {
+    act_on_signals();
+    return clock_.read();
+}
+
+bool LinuxPlatform::keystroke_waiting() {
+    act_on_signals();
+    clock_.interrupted();
+    int error = 0;
+    const bool waiting = keyboard_.keystroke_waiting(error);
+    if (error != 0) end_.fail(EX_IOERR, "keyboard: read failed: %s", std::strerror(error));
+    return waiting;
+}
+
+Keystroke LinuxPlatform::take_keystroke() { return keyboard_.take_keystroke(); }
+
+// One byte per call, unbuffered, so that nothing of the input is read
+// ahead of the stop test that takes it. A read that fails ends the
+// program with a message: carrying on would hide the failure, and ending
+// quietly would report it as success.
+InputByte LinuxPlatform::read_input_byte() {
+    clock_.interrupted();
+    for (;;) {
+        act_on_signals();
+        std::uint8_t byte = 0;
+        const ssize_t got = read(0, &byte, 1);
+        if (got == 1) return InputByte{false, byte};
+        if (got == 0) return InputByte{true, 0};
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // Input in non-blocking mode: wait for the byte, as for any
+            // slow device.
+            pollfd ready{0, POLLIN, 0};
+            poll(&ready, 1, -1);
+            continue;
+        }
+        end_.fail(EX_IOERR, "standard input: read failed: %s", std::strerror(errno));
+    }
+}
+
+// The one place where what Linux says of standard input becomes the
+// driver's device-information word.
+std::uint16_t LinuxPlatform::device_info(int handle) {
+    if (handle != 0) return 0;
+    switch (console_.standard_input()) {
+        case Console::Input::not_a_device: return 0;
+        case Console::Input::other_device: return device_is_character;
+        case Console::Input::controlling_terminal:
+            return device_is_character | device_is_console_input | device_is_console_output;
+    }
+    return 0;
+}
+
+// The operating system's break checking, on Linux: the terminal's signal
+// keys, and for the keyboard its line editing and echo.
+void LinuxPlatform::switch_off_break_checking() {
+    const bool keyboard = console_.standard_input() == Console::Input::controlling_terminal;
+    if (const int error = console_.switch_off_signal_keys(keyboard); error != 0) {
+        end_.fail(EX_OSERR, "terminal: cannot change its settings: %s", std::strerror(error));
+    }
+}
+
+void LinuxPlatform::end_program(int status) { end_.finish(status); }
+
+}  // namespace linepattern

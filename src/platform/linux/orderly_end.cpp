@@ -1,0 +1,66 @@
+#include "platform/linux/orderly_end.h"
+
+#include <sysexits.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/linux/terminal/console.h"
+#include "ports/port_backend.h"
+
+namespace linepattern {
+
+namespace {
+
+void vreport(const char* format, va_list arguments) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    std::fprintf(stderr, "linepattern: %s\n", line);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+void report(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    vreport(format, arguments);
+    va_end(arguments);
+}
+
+OrderlyEnd::OrderlyEnd(ExitFunction exit_function)
+    : exit_function_(exit_function != nullptr ? exit_function : std::exit) {}
+
+void OrderlyEnd::put_right(int& status) {
+    if (ending_) return;  // a failure while ending must not loop back here
+    ending_ = true;
+    if (console_ != nullptr) console_->restore();
+    if (port_ == nullptr) return;
+    if (const int error = port_->finish(); error != 0) {
+        char line[512];
+        port_->describe_failure(error, line, sizeof line);
+        report("%s", line);
+        if (status == 0) status = EX_IOERR;
+    }
+}
+
+void OrderlyEnd::finish(int status) {
+    put_right(status);
+    std::fflush(stdout);
+    exit_function_(status);
+    std::abort();  // an exit function that returns is a fault of the caller
+}
+
+void OrderlyEnd::fail(int status, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    vreport(format, arguments);
+    va_end(arguments);
+    finish(status);
+}
+
+void OrderlyEnd::finish_after_signal(int number) { finish(128 + number); }
+
+}  // namespace linepattern

@@ -1,0 +1,46 @@
+// The one way the Linux build ends once the drive cycle has begun: the
+// terminal as it was found, the trace completed and closed, then exit.
+// Every path leads here: the end of the cycle, the end of input, a signal,
+// a failing port or trace. The port finishes itself (a trace marks its
+// end and closes); the orderly end only asks it to.
+#pragma once
+
+namespace linepattern {
+
+class Console;
+class PortBackend;
+
+class OrderlyEnd {
+public:
+    using ExitFunction = void (*)(int status);
+
+    explicit OrderlyEnd(ExitFunction exit_function = nullptr);
+
+    void attach_port(PortBackend* port) { port_ = port; }
+    void attach_console(Console* console) { console_ = console; }
+
+    // Puts everything right and exits with `status`; a port that cannot
+    // finish (a trace that cannot be completed) turns the status into
+    // EX_IOERR, with a message.
+    [[noreturn]] void finish(int status);
+
+    // One line on stderr, "linepattern: " and the text, then finish.
+    [[noreturn]] void fail(int status, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+
+    // The exit status after a termination signal: 128 + its number.
+    [[noreturn]] void finish_after_signal(int number);
+
+private:
+    void put_right(int& status);
+
+    ExitFunction exit_function_;
+    Console* console_ = nullptr;
+    PortBackend* port_ = nullptr;
+    bool ending_ = false;
+};
+
+// "linepattern: " and a formatted message as one line on stderr.
+void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace linepattern

@@ -1,3 +1,0 @@
-#include "platform/posix/program.h"
-
-int main(int argc, char** argv) { return linepattern::run_program(argc, argv); }

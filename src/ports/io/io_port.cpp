@@ -1,0 +1,40 @@
+#include "ports/io/io_port.h"
+
+#include <errno.h>
+#include <sysexits.h>
+
+#include <cstring>
+
+#include "ports/uart_lines.h"
+
+namespace linepattern {
+
+// Only the two registers granted are ever written: a write elsewhere is
+// lost, as on a PC where nothing answers, instead of faulting.
+int IoPort::write_port(std::uint16_t port, std::uint8_t value) {
+    if (port == lcr_port || port == mcr_port) calls_.out_byte(port, value);
+    return 0;
+}
+
+PortOpening open_io_port(IoCalls* calls, GiveUpRoot give_up_root) {
+    if (calls == nullptr) {
+        return refused(EX_UNAVAILABLE, "io: port I/O is not available on this machine (x86 only)");
+    }
+    static_assert(mcr_port == lcr_port + 1);
+    if (calls->allow(lcr_port, 2) != 0) {
+        const int error = errno;
+        if (error == EPERM) {
+            return refused(EX_NOPERM, "io: permission denied: port I/O needs root or CAP_SYS_RAWIO");
+        }
+        return refused(EX_OSERR, "io: cannot get port I/O: %s", std::strerror(error));
+    }
+    PortOpening opening;
+    if (const int failed = give_up_root(opening.message, sizeof opening.message); failed != 0) {
+        opening.status = failed;
+        return opening;
+    }
+    opening.port = std::make_unique<IoPort>(*calls);
+    return opening;
+}
+
+}  // namespace linepattern

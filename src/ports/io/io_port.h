@@ -1,0 +1,31 @@
+// The 8250 UART at 0x3F8 itself, written with OUT instructions as on the
+// PC: no system call per write. Needs x86, and root or CAP_SYS_RAWIO for
+// ioperm(); no kernel driver or getty may use the port meanwhile.
+#pragma once
+
+#include <cstddef>
+
+#include "ports/io/io_calls.h"
+#include "ports/port_backend.h"
+#include "ports/port_backend.h"
+#include "ports/io/privileges.h"
+
+namespace linepattern {
+
+class IoPort final : public PortBackend {
+public:
+    explicit IoPort(IoCalls& calls) : calls_(calls) {}
+    int write_port(std::uint16_t port, std::uint8_t value) override;
+
+private:
+    IoCalls& calls_;
+};
+
+using GiveUpRoot = int (*)(char* message, std::size_t size);
+
+// Asks for exactly the two registers (LCR and MCR), then, when started
+// through sudo, gives up root for the user who ran sudo.
+PortOpening open_io_port(IoCalls* calls = system_io_calls(),
+                         GiveUpRoot give_up_root = give_up_sudo_root);
+
+}  // namespace linepattern

@@ -1,0 +1,62 @@
+// The port interface: what every port offers the platform. Byte writes
+// to I/O port numbers, the outputs of the device on the wire where the
+// port models one, and an end that completes whatever the port keeps.
+// The table in port_table.cpp knows every port; the trace wraps any of
+// them (trace/tracing_port.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace linepattern {
+
+// The outputs of a device on the wire: bit i of `values` is output Qi,
+// meaningful where bit i of `known` is set.
+struct DeviceOutputs {
+    std::uint16_t values = 0;
+    std::uint16_t known = 0;
+};
+
+class PortBackend {
+public:
+    virtual ~PortBackend() = default;
+
+    // Writes one byte to an I/O port number. Returns 0, or the errno value
+    // of a failure (a port write on the PC cannot fail; a serial device
+    // can vanish under the program).
+    virtual int write_port(std::uint16_t port, std::uint8_t value) = 0;
+
+    // The outputs of the device on the wire, if this port models one.
+    virtual bool device_outputs(DeviceOutputs& outputs) const {
+        (void)outputs;
+        return false;
+    }
+
+    // The end of the run: completes what the port keeps. Returns 0 or an
+    // errno value.
+    virtual int finish() { return 0; }
+
+    // One line that says what failed, for an error that write_port or
+    // finish returned.
+    virtual void describe_failure(int error, char* line, std::size_t size) const;
+
+    // The name the port was opened by, for messages.
+    const char* name() const { return name_; }
+    void set_name(const char* name) { name_ = name; }
+
+private:
+    const char* name_ = "port";
+};
+
+// A port opened, or why not.
+struct PortOpening {
+    std::unique_ptr<PortBackend> port;
+    int status = 0;          // a sysexits.h status when `port` is empty
+    char message[256] = {};  // the reason, in one line, naming the port
+};
+
+// An opening that failed with `status` and a formatted one-line reason.
+PortOpening refused(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace linepattern

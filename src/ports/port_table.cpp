@@ -1,0 +1,53 @@
+#include "ports/port_table.h"
+
+#include <cstring>
+#include <utility>
+
+#include "ports/io/io_port.h"
+#include "ports/sim/sim_port.h"
+#include "ports/trace/tracing_port.h"
+#include "ports/tty/tty_port.h"
+
+namespace linepattern {
+
+namespace {
+
+struct PortKind {
+    const char* name;
+    PortOpening (*open)(const char* name);
+};
+
+PortOpening open_sim(const char*) {
+    PortOpening opening;
+    opening.port = std::make_unique<SimPort>();
+    return opening;
+}
+
+PortOpening open_io(const char*) { return open_io_port(); }
+
+PortOpening open_tty(const char* path) { return open_tty_port(path); }
+
+// The named ports; any other name is the path of a serial device.
+const PortKind port_kinds[] = {
+    {"sim", open_sim},
+    {"io", open_io},
+};
+
+PortOpening open_backend(const char* name) {
+    for (const PortKind& kind : port_kinds) {
+        if (std::strcmp(kind.name, name) == 0) return kind.open(name);
+    }
+    return open_tty(name);
+}
+
+}  // namespace
+
+PortOpening open_port(const char* name, const char* trace_path) {
+    PortOpening opening = open_backend(name);
+    if (!opening.port) return opening;
+    opening.port->set_name(name);
+    if (trace_path == nullptr) return opening;
+    return open_traced(std::move(opening.port), trace_path);
+}
+
+}  // namespace linepattern

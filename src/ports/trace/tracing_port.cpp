@@ -1,0 +1,70 @@
+#include "ports/trace/tracing_port.h"
+
+#include <sysexits.h>
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace linepattern {
+
+TracingPort::TracingPort(std::unique_ptr<PortBackend> inner, TraceClock clock)
+    : inner_(std::move(inner)), clock_(clock) {
+    set_name(inner_->name());
+}
+
+int TracingPort::open(const char* path) {
+    DeviceOutputs unused;
+    start_ns_ = clock_.monotonic_ns();
+    return trace_.open(path, inner_->device_outputs(unused), clock_.wall());
+}
+
+int TracingPort::write_port(std::uint16_t port, std::uint8_t value) {
+    trace_failed_ = false;
+    if (const int error = inner_->write_port(port, value); error != 0) return error;
+    lines_.write(port, value);
+    WireState state{lines_.levels(), {}};
+    inner_->device_outputs(state.device);
+    if (const int error = trace_.record(now(), state); error != 0) {
+        trace_failed_ = true;
+        return error;
+    }
+    return 0;
+}
+
+bool TracingPort::device_outputs(DeviceOutputs& outputs) const {
+    return inner_->device_outputs(outputs);
+}
+
+// The trace first, so that its end time is taken before anything the
+// port itself does at the end.
+int TracingPort::finish() {
+    if (finished_) return 0;
+    finished_ = true;
+    if (const int error = trace_.close(now()); error != 0) {
+        trace_failed_ = true;
+        return error;
+    }
+    trace_failed_ = false;
+    return inner_->finish();
+}
+
+void TracingPort::describe_failure(int error, char* line, std::size_t size) const {
+    if (trace_failed_) {
+        std::snprintf(line, size, "trace %s: %s", trace_.path(), std::strerror(error));
+    } else {
+        inner_->describe_failure(error, line, size);
+    }
+}
+
+PortOpening open_traced(std::unique_ptr<PortBackend> inner, const char* path, TraceClock clock) {
+    auto traced = std::make_unique<TracingPort>(std::move(inner), clock);
+    if (const int error = traced->open(path); error != 0) {
+        return refused(EX_CANTCREAT, "trace %s: %s", path, std::strerror(error));
+    }
+    PortOpening opening;
+    opening.port = std::move(traced);
+    return opening;
+}
+
+}  // namespace linepattern

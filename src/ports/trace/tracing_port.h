@@ -1,0 +1,54 @@
+// The trace as a port of its own: it wraps any port, passes every write
+// on, and records the lines that write drives in a Value Change Dump,
+// with the device's outputs where the port models a device.
+//
+// It keeps its own model of the UART's lines (whatever the port is, the
+// trace shows what the registers hold) and its own start: times in the
+// file count from the moment it was opened. finish() marks the end and
+// closes the file; the platform's orderly end calls it on every way out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ports/port_backend.h"
+#include "ports/trace/trace_clock.h"
+#include "ports/trace/vcd_trace.h"
+#include "ports/uart_lines.h"
+
+namespace linepattern {
+
+class TracingPort final : public PortBackend {
+public:
+    explicit TracingPort(std::unique_ptr<PortBackend> inner, TraceClock clock = system_trace_clock());
+
+    // Creates the file and writes its header. Returns 0 or an errno value.
+    int open(const char* path);
+
+    int write_port(std::uint16_t port, std::uint8_t value) override;
+    bool device_outputs(DeviceOutputs& outputs) const override;
+    int finish() override;
+    void describe_failure(int error, char* line, std::size_t size) const override;
+
+    // Time 0 of the trace on the monotonic clock.
+    std::uint64_t start_ns() const { return start_ns_; }
+    const char* path() const { return trace_.path(); }
+
+private:
+    std::uint64_t now() const { return clock_.monotonic_ns() - start_ns_; }
+
+    std::unique_ptr<PortBackend> inner_;
+    TraceClock clock_;
+    std::uint64_t start_ns_ = 0;
+    UartLines lines_;
+    bool trace_failed_ = false;  // the last failure was the trace's, not the port's
+    bool finished_ = false;
+    VcdTrace trace_;
+};
+
+// Wraps `inner` in a trace written to `path`; on failure the opening
+// holds EX_CANTCREAT and the reason, naming the file.
+PortOpening open_traced(std::unique_ptr<PortBackend> inner, const char* path,
+                        TraceClock clock = system_trace_clock());
+
+}  // namespace linepattern

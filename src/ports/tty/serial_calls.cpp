@@ -1,0 +1,37 @@
+#include "ports/tty/serial_calls.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace linepattern {
+
+namespace {
+
+class SystemSerialCalls final : public SerialCalls {
+public:
+    int open(const char* path, int flags) override { return ::open(path, flags); }
+    int close(int fd) override { return ::close(fd); }
+    int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
+    int flock(int fd, int operation) override { return ::flock(fd, operation); }
+    int get_flags(int fd) override { return ::fcntl(fd, F_GETFL); }
+    int set_flags(int fd, int flags) override { return ::fcntl(fd, F_SETFL, flags); }
+    int tcgetattr(int fd, termios* settings) override { return ::tcgetattr(fd, settings); }
+    int tcsetattr(int fd, const termios* settings) override {
+        return ::tcsetattr(fd, TCSANOW, settings);
+    }
+    int ioctl(int fd, unsigned long request) override { return ::ioctl(fd, request); }
+    int ioctl(int fd, unsigned long request, int* value) override {
+        return ::ioctl(fd, request, value);
+    }
+};
+
+}  // namespace
+
+SerialCalls& system_serial_calls() {
+    static SystemSerialCalls calls;
+    return calls;
+}
+
+}  // namespace linepattern

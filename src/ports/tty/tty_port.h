@@ -1,0 +1,39 @@
+// A serial device through the kernel's tty driver: /dev/ttyS0, a USB
+// adapter, anything termios drives.
+//
+// Each register write is one system call and nothing else: the LCR's
+// break bit is TIOCSBRK or TIOCCBRK, the MCR is one TIOCMSET of DTR, RTS,
+// OUT1, OUT2 and loopback. The port is opened for this program alone
+// (TIOCEXCL and an exclusive flock), raw, CLOCAL, without hang-up on close
+// so that DTR and RTS stay as last written, and with the word format the
+// LCR value 64 stands for: 5 data bits, 1 stop bit, no parity. The baud
+// rate stays as found; nothing is restored at the end.
+#pragma once
+
+#include <memory>
+
+#include "ports/port_backend.h"
+#include "ports/port_backend.h"
+#include "ports/tty/serial_calls.h"
+
+namespace linepattern {
+
+class TtyPort final : public PortBackend {
+public:
+    TtyPort(SerialCalls& calls, int fd) : calls_(calls), fd_(fd) {}
+    ~TtyPort() override;
+    TtyPort(const TtyPort&) = delete;
+    TtyPort& operator=(const TtyPort&) = delete;
+
+    int write_port(std::uint16_t port, std::uint8_t value) override;
+
+private:
+    SerialCalls& calls_;
+    int fd_;
+};
+
+// Opens and sets up a serial device; on failure the opening holds the
+// sysexits status and a one-line reason that names the device.
+PortOpening open_tty_port(const char* path, SerialCalls& calls = system_serial_calls());
+
+}  // namespace linepattern

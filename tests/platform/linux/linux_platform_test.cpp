@@ -1,0 +1,119 @@
+// The Linux platform when something fails in the middle of a run: the
+// port, or the trace. The program must end with one line naming what
+// failed, a sysexits status, and the trace complete up to the failure.
+#include "platform/linux/linux_platform.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sysexits.h>
+
+#include <cstring>
+#include <string>
+
+#include "driver/drive_cycle.h"
+#include "driver/fake_platform.h"
+#include "platform/linux/terminal/console.h"
+#include "platform/linux/orderly_end.h"
+#include "ports/trace/tracing_port.h"
+#include "ports/sim/sim_port.h"
+#include "ports/tty/fake_serial_calls.h"
+#include "ports/tty/tty_port.h"
+#include "support/process.h"
+#include "support/vcd_reader.h"
+
+namespace linepattern {
+namespace {
+
+struct Exited {
+    int status;
+};
+void throw_exit(int status) { throw Exited{status}; }
+
+// A wall clock that runs a hundredth per look, so that pauses pass at once.
+class QuickTime final : public TimeSource {
+public:
+    timespec now() override {
+        ns_ += 10'000'000;
+        return timespec{static_cast<time_t>(36'000 + ns_ / 1'000'000'000), static_cast<long>(ns_ % 1'000'000'000)};
+    }
+    ClockFields local_fields(const timespec& time) override {
+        const long long count = static_cast<long long>(time.tv_sec) * 100 + time.tv_nsec / 10'000'000;
+        return testing::fields_of(static_cast<std::uint32_t>(count % testing::hundredths_per_day));
+    }
+    void sleep_for(long) override {}
+
+private:
+    long long ns_ = 0;
+};
+
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+Outcome run(PortBackend& port) {
+    Console console;  // not started: nothing of the terminal to put back here
+    OrderlyEnd end(throw_exit);
+    end.attach_port(&port);
+    QuickTime time;
+    LinuxPlatform platform(port, console, end, TimeOfDayService(time));
+    Outcome outcome;
+    ::testing::internal::CaptureStderr();
+    try {
+        drive_cycle(platform);
+    } catch (const Exited& exited) {
+        outcome.status = exited.status;
+    }
+    outcome.err = ::testing::internal::GetCapturedStderr();
+    return outcome;
+}
+
+TEST(PortFailure, AtAnyWriteEndsTheRunWithTheTraceCompleteUpToIt) {
+    for (const int failing_write : {1, 2, 3, 48, 97, 193, 400}) {
+        testing::FakeSerialCalls kernel;
+        kernel.failing_write = failing_write;
+        kernel.fail_with = failing_write % 2 ? EIO : ENODEV;
+        PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);
+        ASSERT_NE(opening.port, nullptr);
+        opening.port->set_name("/dev/ttyUSB0");
+        testing::TemporaryFolder folder;
+        PortOpening traced = open_traced(std::move(opening.port), folder.path("t.vcd").c_str());
+        ASSERT_NE(traced.port, nullptr) << traced.message;
+        input_redirected = false;  // the keyboard, which the fake never has a key for
+
+        const Outcome outcome = run(*traced.port);
+        EXPECT_EQ(outcome.status, EX_IOERR) << failing_write;
+        EXPECT_EQ(outcome.err, std::string("linepattern: /dev/ttyUSB0: the port failed during the run: ") +
+                                   std::strerror(kernel.fail_with) + "\n");
+        const auto vcd = testing::parse_vcd(testing::read_file(folder.path("t.vcd")));
+        ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
+        // The writes before the failing one are all in the trace: DTR
+        // falls once per bit sent.
+        const int bits_sent = failing_write <= 1 ? 0 : (failing_write - 2) / 3 + ((failing_write - 2) % 3 >= 2 ? 1 : 0);
+        int falls = 0;
+        for (const auto& change : vcd.wires.at("DTR").changes) falls += change.second == '0';
+        EXPECT_EQ(falls, bits_sent) << "failing write " << failing_write;
+    }
+}
+
+// The trace's file may grow to 100 KiB; the buffer's second block passes it.
+TEST(TraceFailure, AWriteThatFailsMidRunEndsItWithAMessage) {
+    testing::TemporaryFolder folder;
+    PortOpening traced = open_traced(std::make_unique<SimPort>(), folder.path("t.vcd").c_str());
+    ASSERT_NE(traced.port, nullptr) << traced.message;
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const rlimit small{100 * 1024, saved.rlim_max};
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    input_redirected = false;
+    const Outcome outcome = run(*traced.port);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(outcome.status, EX_IOERR);
+    EXPECT_EQ(outcome.err, "linepattern: trace " + folder.path("t.vcd") + ": File too large\n");
+}
+
+}  // namespace
+}  // namespace linepattern

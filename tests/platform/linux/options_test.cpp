@@ -1,0 +1,91 @@
+#include "platform/linux/options.h"
+
+#include <gtest/gtest.h>
+#include <sysexits.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace linepattern {
+namespace {
+
+struct Parsed {
+    int status;
+    Options options;
+    std::string error;
+};
+
+Parsed parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "linepattern");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    Parsed parsed{};
+    char error[512] = {};
+    parsed.status = parse_options(static_cast<int>(arguments.size()), argv.data(), parsed.options,
+                                  error, sizeof error);
+    parsed.error = error;
+    // The strings live in `arguments`; keep copies for the checks.
+    static std::string port, trace;
+    port = parsed.options.port;
+    trace = parsed.options.trace ? parsed.options.trace : "";
+    parsed.options.port = port.c_str();
+    parsed.options.trace = parsed.options.trace ? trace.c_str() : nullptr;
+    return parsed;
+}
+
+TEST(Options, AcceptsThePortTheTraceAndTheInformationalOptions) {
+    const struct {
+        std::vector<std::string> arguments;
+        Options::Action action;
+        const char* port;
+        const char* trace;
+    } cases[] = {
+        {{}, Options::Action::run, default_port, nullptr},
+        {{"--port", "sim"}, Options::Action::run, "sim", nullptr},
+        {{"--port=sim", "--trace=t.vcd"}, Options::Action::run, "sim", "t.vcd"},
+        {{"-p", "sim", "-t", "a b.vcd"}, Options::Action::run, "sim", "a b.vcd"},
+        {{"--trace", "t.vcd", "--port", "/dev/ttyUSB0"}, Options::Action::run, "/dev/ttyUSB0", "t.vcd"},
+        {{"--help"}, Options::Action::help, default_port, nullptr},
+        {{"-h"}, Options::Action::help, default_port, nullptr},
+        {{"--version"}, Options::Action::version, default_port, nullptr},
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = parse(c.arguments);
+        EXPECT_EQ(parsed.status, 0) << parsed.error;
+        EXPECT_EQ(parsed.options.action, c.action);
+        EXPECT_STREQ(parsed.options.port, c.port);
+        if (c.trace == nullptr) {
+            EXPECT_EQ(parsed.options.trace, nullptr);
+        } else {
+            EXPECT_STREQ(parsed.options.trace, c.trace);
+        }
+    }
+}
+
+TEST(Options, RefusesWrongUseWithOneLineAndUsageStatus) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* names;  // what the message must mention
+    } cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"-x"}, "-x"},
+        {{"--port"}, "--port"},
+        {{"--trace"}, "--trace"},
+        {{"-p"}, "-p"},
+        {{"--port", "sim", "extra"}, "extra"},
+        {{"--port="}, "empty"},
+        {{"--help=yes"}, "--help=yes"},
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = parse(c.arguments);
+        EXPECT_EQ(parsed.status, EX_USAGE) << c.names;
+        EXPECT_NE(parsed.error.find(c.names), std::string::npos) << parsed.error;
+        EXPECT_NE(parsed.error.find("usage: linepattern"), std::string::npos) << parsed.error;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << "one line: " << parsed.error;
+    }
+}
+
+}  // namespace
+}  // namespace linepattern

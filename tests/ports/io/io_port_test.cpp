@@ -1,0 +1,80 @@
+#include "ports/io/io_port.h"
+
+#include <gtest/gtest.h>
+#include <sysexits.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace linepattern {
+namespace {
+
+class FakeIoCalls final : public IoCalls {
+public:
+    int allow_error = 0;
+    std::vector<std::pair<unsigned long, unsigned long>> allowed;
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> written;
+
+    int allow(unsigned long from, unsigned long count) override {
+        allowed.emplace_back(from, count);
+        if (allow_error == 0) return 0;
+        errno = allow_error;
+        return -1;
+    }
+    void out_byte(std::uint16_t port, std::uint8_t value) override { written.emplace_back(port, value); }
+};
+
+// Stands in for giving up root, which the test process must not do.
+std::size_t allowed_when_root_given_up = 0;
+FakeIoCalls* machine_now = nullptr;
+int note_root_given_up(char*, std::size_t) {
+    allowed_when_root_given_up = machine_now->allowed.size();
+    return 0;
+}
+int root_cannot_be_given_up(char* message, std::size_t size) {
+    std::snprintf(message, size, "io: cannot give up root: Operation not permitted");
+    return EX_OSERR;
+}
+
+TEST(IoPort, AsksForExactlyTheTwoRegistersAndWritesOnlyThem) {
+    FakeIoCalls machine;
+    machine_now = &machine;
+    allowed_when_root_given_up = 0;
+    PortOpening opening = open_io_port(&machine, note_root_given_up);
+    ASSERT_NE(opening.port, nullptr) << opening.message;
+    EXPECT_EQ(machine.allowed, (std::vector<std::pair<unsigned long, unsigned long>>{{0x3FB, 2}}));
+    EXPECT_EQ(allowed_when_root_given_up, 1u) << "root is given up after ioperm, not before";
+    const std::uint16_t ports[] = {0x3FB, 0x3FC, 0x3F8, 0x3FD, 0x2FC, 0x20};
+    for (const std::uint16_t port : ports) {
+        EXPECT_EQ(opening.port->write_port(port, 0x40), 0);
+    }
+    EXPECT_EQ(machine.written, (std::vector<std::pair<std::uint16_t, std::uint8_t>>{
+                                   {0x3FB, 0x40}, {0x3FC, 0x40}}));
+}
+
+TEST(IoPort, WithoutThePrivilegeAClearError) {
+    FakeIoCalls machine;
+    machine.allow_error = EPERM;
+    const PortOpening opening = open_io_port(&machine, root_cannot_be_given_up);
+    EXPECT_EQ(opening.port, nullptr);
+    EXPECT_EQ(opening.status, EX_NOPERM);
+    EXPECT_STREQ(opening.message, "io: permission denied: port I/O needs root or CAP_SYS_RAWIO");
+}
+
+TEST(IoPort, ARootThatCannotBeGivenUpStopsTheRun) {
+    FakeIoCalls machine;
+    const PortOpening opening = open_io_port(&machine, root_cannot_be_given_up);
+    EXPECT_EQ(opening.port, nullptr);
+    EXPECT_EQ(opening.status, EX_OSERR);
+}
+
+TEST(IoPort, OnAMachineWithoutPortIo) {
+    const PortOpening opening = open_io_port(nullptr, root_cannot_be_given_up);
+    EXPECT_EQ(opening.status, EX_UNAVAILABLE);
+    EXPECT_NE(std::string(opening.message).find("x86 only"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace linepattern

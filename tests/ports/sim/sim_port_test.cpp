@@ -1,0 +1,87 @@
+#include "ports/sim/sim_port.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/bit_clock.h"
+#include "driver/drive_cycle.h"
+
+namespace linepattern {
+namespace {
+
+// Drives the simulated port with the driver's own bit clock.
+struct OnlyThePort {
+    SimPort& port;
+    void write_port(std::uint16_t number, std::uint8_t value) { port.write_port(number, value); }
+};
+
+DeviceOutputs outputs_of(const SimPort& port) {
+    DeviceOutputs outputs;
+    EXPECT_TRUE(port.device_outputs(outputs));
+    return outputs;
+}
+
+class SimulatedPort : public ::testing::Test {
+protected:
+    void SetUp() override { port_address = 1019.0f; }
+    SimPort port;
+    OnlyThePort platform{port};
+};
+
+TEST_F(SimulatedPort, LinesAreUnknownUntilWritten) {
+    EXPECT_EQ(port.lines().txd, Level::unknown);
+    EXPECT_EQ(port.lines().dtr, Level::unknown);
+    EXPECT_EQ(port.lines().rts, Level::unknown);
+    EXPECT_EQ(outputs_of(port).known, 0);
+}
+
+TEST_F(SimulatedPort, BreakControlDrivesTxd) {
+    write_line_control(platform, lcr_break_on);
+    EXPECT_EQ(port.lines().txd, Level::low);
+    EXPECT_EQ(port.lines().dtr, Level::unknown) << "the LCR does not touch the MCR's lines";
+    write_line_control(platform, lcr_break_off);
+    EXPECT_EQ(port.lines().txd, Level::high);
+}
+
+TEST_F(SimulatedPort, WritesToOtherPortsAreLost) {
+    port.write_port(0x3F8, 0xFF);
+    port.write_port(0x2FC, 0x03);
+    EXPECT_EQ(port.lines().dtr, Level::unknown);
+    EXPECT_EQ(port.lines().txd, Level::unknown);
+}
+
+// The first bit shifted in ends up as Q15, whichever the frame.
+TEST_F(SimulatedPort, DeviceHoldsEachFrameAfterItsSixteenthPulse) {
+    for (const PatternFrame& frame : frame_table) {
+        send_frame(platform, frame);
+        const DeviceOutputs outputs = outputs_of(port);
+        EXPECT_EQ(outputs.known, 0xFFFF);
+        EXPECT_EQ(outputs.values, frame.bits);
+    }
+}
+
+// From an unknown DTR level the first write may or may not be an edge:
+// the device's state is unknown until sixteen real edges have followed.
+TEST_F(SimulatedPort, AnUncertainFirstEdgeLeavesOnlyTheBitsShiftedSinceKnown) {
+    send_one_bit(platform);  // unknown -> 3 is no edge we can count; then 2, 3 is one
+    EXPECT_EQ(outputs_of(port).known, 0x0001);
+    EXPECT_EQ(outputs_of(port).values & 1, 1);
+    send_zero_bit(platform);
+    EXPECT_EQ(outputs_of(port).known, 0x0003);
+    EXPECT_EQ(outputs_of(port).values & 3, 2);
+}
+
+// With DTR low before the first bit, the device sees one extra rising
+// edge ahead of the first bit's pulse, and shifts in RTS there too.
+TEST_F(SimulatedPort, DtrLowBeforehandGivesOneExtraEdge) {
+    port.write_port(mcr_port, 0);
+    send_frame(platform, PatternFrame{0x7FFE});
+    // 17 edges: the extra one (RTS 1), then 0111111111111110 -> the extra
+    // bit is shifted out of the top.
+    EXPECT_EQ(outputs_of(port).values, 0x7FFE);
+    port.write_port(mcr_port, 0);
+    port.write_port(mcr_port, 3);  // one more edge with RTS asserted
+    EXPECT_EQ(outputs_of(port).values, 0xFFFD);
+}
+
+}  // namespace
+}  // namespace linepattern

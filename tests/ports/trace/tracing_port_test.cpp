@@ -1,0 +1,152 @@
+#include "ports/trace/tracing_port.h"
+
+#include <gtest/gtest.h>
+#include <sysexits.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "driver/drive_cycle.h"
+#include "ports/sim/sim_port.h"
+#include "support/expected_frames.h"
+#include "support/process.h"
+#include "support/vcd_reader.h"
+
+namespace linepattern {
+namespace {
+
+using testing::parse_vcd;
+using testing::read_file;
+using testing::TemporaryFolder;
+
+// A port that records what reaches it, and fails at a given write.
+struct Written {
+    std::uint16_t port;
+    std::uint8_t value;
+};
+
+class RecordingPort final : public PortBackend {
+public:
+    RecordingPort(std::vector<Written>& log, int failing_write = 0, int* finishes = nullptr)
+        : log_(log), failing_write_(failing_write), finishes_(finishes) {}
+    int write_port(std::uint16_t port, std::uint8_t value) override {
+        if (static_cast<int>(log_.size()) + 1 == failing_write_) return EIO;
+        log_.push_back({port, value});
+        return 0;
+    }
+    int finish() override {
+        if (finishes_ != nullptr) ++*finishes_;
+        return 0;
+    }
+
+private:
+    std::vector<Written>& log_;
+    int failing_write_;
+    int* finishes_;
+};
+
+// A clock of the test's own: 1 µs per look, from an absolute 5 s.
+std::uint64_t clock_now = 0;
+std::uint64_t fake_monotonic() { return clock_now += 1000; }
+timespec fake_wall() { return timespec{1'800'000'000, 0}; }
+constexpr TraceClock fake_clock{fake_monotonic, fake_wall};
+
+struct OnlyThePort {
+    PortBackend& port;
+    void write_port(std::uint16_t number, std::uint8_t value) { ASSERT_EQ(port.write_port(number, value), 0); }
+};
+
+TEST(TracingPort, PassesEveryWriteOnAndTracesTheLinesInItsOwnTime) {
+    TemporaryFolder folder;
+    std::vector<Written> log;
+    int finishes = 0;
+    clock_now = 5'000'000'000;
+    TracingPort traced(std::make_unique<RecordingPort>(log, 0, &finishes), fake_clock);
+    ASSERT_EQ(traced.open(folder.path("t.vcd").c_str()), 0);
+    EXPECT_EQ(traced.start_ns(), 5'000'001'000u) << "time 0 is the moment it was opened";
+    OnlyThePort platform{traced};
+    port_address = initial_port_address;
+    write_line_control(platform, lcr_break_on);
+    for (const PatternFrame& frame : frame_table) send_frame(platform, frame);
+    ASSERT_EQ(log.size(), 1u + 4 * 48);
+    EXPECT_EQ(log.front().port, 0x3FB);
+    EXPECT_EQ(log.front().value, 0x40);
+    EXPECT_EQ(traced.finish(), 0);
+    EXPECT_EQ(traced.finish(), 0) << "a second finish changes nothing";
+    EXPECT_EQ(finishes, 1) << "the port it wraps finishes too, once";
+
+    const auto vcd = parse_vcd(read_file(folder.path("t.vcd")));
+    ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
+    EXPECT_EQ(vcd.order, (std::vector<std::string>{"TXD", "DTR", "RTS"})) << "this port models no device";
+    EXPECT_EQ(vcd.wires.at("TXD").changes[1], std::make_pair(std::uint64_t{1000}, '0'));
+    EXPECT_EQ(vcd.last_time, 1000u * (log.size() + 1)) << "a look per write, one at the end";
+    const auto frames = testing::decode_frames(vcd, 0);
+    ASSERT_EQ(frames.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(frames[i].value, testing::frames_in_order[i]);
+}
+
+TEST(TracingPort, ShowsTheDeviceWhereThePortModelsOne) {
+    TemporaryFolder folder;
+    PortOpening opening = open_traced(std::make_unique<SimPort>(), folder.path("t.vcd").c_str());
+    ASSERT_NE(opening.port, nullptr) << opening.message;
+    OnlyThePort platform{*opening.port};
+    port_address = initial_port_address;
+    send_frame(platform, PatternFrame{0xFF00});
+    send_frame(platform, PatternFrame{0xA5C3});
+    DeviceOutputs outputs;
+    ASSERT_TRUE(opening.port->device_outputs(outputs));
+    EXPECT_EQ(outputs.values, 0xA5C3);
+    ASSERT_EQ(opening.port->finish(), 0);
+    const auto vcd = parse_vcd(read_file(folder.path("t.vcd")));
+    ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
+    ASSERT_EQ(vcd.order.size(), 19u);
+    EXPECT_EQ(vcd.wires.at("Q15").value_at(vcd.last_time), '1');
+    EXPECT_EQ(vcd.wires.at("Q14").value_at(vcd.last_time), '0');
+    EXPECT_EQ(vcd.wires.at("Q0").value_at(vcd.last_time), '1');
+}
+
+TEST(TracingPort, AFailingPortIsNamedAndTheTraceEndsBeforeTheFailedWrite) {
+    TemporaryFolder folder;
+    std::vector<Written> log;
+    auto inner = std::make_unique<RecordingPort>(log, 5);
+    inner->set_name("/dev/ttyUSB0");
+    PortOpening opening = open_traced(std::move(inner), folder.path("t.vcd").c_str());
+    ASSERT_NE(opening.port, nullptr) << opening.message;
+    EXPECT_STREQ(opening.port->name(), "/dev/ttyUSB0");
+    const std::uint8_t values[] = {3, 1, 0, 1, 3};
+    int error = 0;
+    for (const std::uint8_t value : values) {
+        if ((error = opening.port->write_port(0x3FC, value)) != 0) break;
+    }
+    ASSERT_EQ(error, EIO);
+    char line[256];
+    opening.port->describe_failure(error, line, sizeof line);
+    EXPECT_STREQ(line, "/dev/ttyUSB0: the port failed during the run: Input/output error");
+    ASSERT_EQ(opening.port->finish(), 0) << "the trace itself is fine";
+    const auto vcd = parse_vcd(read_file(folder.path("t.vcd")));
+    ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
+    int dtr_changes = 0;
+    for (const auto& change : vcd.wires.at("DTR").changes) dtr_changes += change.second != 'x';
+    EXPECT_EQ(dtr_changes, 3) << "3, 1 (no DTR change), 0, 1: the failed write is not in the trace";
+}
+
+TEST(TracingPort, ATraceThatCannotBeCreatedIsRefusedNamingTheFile) {
+    TemporaryFolder folder;
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {folder.path("missing/t.vcd"), "No such file or directory"},
+        {"/dev/full", "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        const PortOpening opening = open_traced(std::make_unique<SimPort>(), c.path.c_str());
+        EXPECT_EQ(opening.port, nullptr);
+        EXPECT_EQ(opening.status, EX_CANTCREAT);
+        EXPECT_EQ(std::string(opening.message), "trace " + c.path + ": " + c.reason);
+    }
+}
+
+}  // namespace
+}  // namespace linepattern

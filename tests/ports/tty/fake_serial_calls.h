@@ -1,0 +1,81 @@
+// The kernel, as far as the serial-device port sees it, for tests.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ports/tty/serial_calls.h"
+
+namespace linepattern::testing {
+
+// The kernel, as far as the port sees it: records every call, and fails
+// the ones a test names.
+class FakeSerialCalls final : public SerialCalls {
+public:
+    struct Call {
+        std::string name;
+        unsigned long request = 0;
+        int value = 0;
+    };
+    std::vector<Call> calls;
+    std::map<std::string, int> failing;  // call name -> errno
+    int failing_write = 0;                // fail the n-th register write (1-based); 0: none
+    int fail_with = EIO;
+    bool character_device = true;
+    termios found{};  // what tcgetattr finds
+    termios set{};    // what tcsetattr was given
+    int open_flags = 0;
+
+    int open(const char*, int flags) override {
+        open_flags = flags;
+        return record("open") ? 7 : -1;
+    }
+    int close(int) override { return record("close") ? 0 : -1; }
+    int fstat(int, struct stat* status) override {
+        *status = {};
+        status->st_mode = character_device ? S_IFCHR : S_IFREG;
+        return record("fstat") ? 0 : -1;
+    }
+    int flock(int, int operation) override { return record("flock", 0, operation) ? 0 : -1; }
+    int get_flags(int) override { return record("get_flags") ? O_RDWR | O_NONBLOCK : -1; }
+    int set_flags(int, int flags) override { return record("set_flags", 0, flags) ? 0 : -1; }
+    int tcgetattr(int, termios* settings) override {
+        *settings = found;
+        return record("tcgetattr") ? 0 : -1;
+    }
+    int tcsetattr(int, const termios* settings) override {
+        set = *settings;
+        return record("tcsetattr") ? 0 : -1;
+    }
+    int ioctl(int, unsigned long request) override { return ioctl_call(request, 0); }
+    int ioctl(int, unsigned long request, int* value) override { return ioctl_call(request, *value); }
+
+    std::vector<Call> since(std::size_t first) const {
+        return std::vector<Call>(calls.begin() + static_cast<long>(first), calls.end());
+    }
+
+private:
+    bool record(const std::string& name, unsigned long request = 0, int value = 0) {
+        calls.push_back({name, request, value});
+        const auto failure = failing.find(name);
+        if (failure == failing.end()) return true;
+        errno = failure->second;
+        return false;
+    }
+    int ioctl_call(unsigned long request, int value) {
+        if (!record("ioctl", request, value)) return -1;
+        if (request != TIOCEXCL && ++writes_ == failing_write) {
+            errno = fail_with;
+            return -1;
+        }
+        return 0;
+    }
+    int writes_ = 0;
+};
+
+}  // namespace linepattern::testing
