@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <sysexits.h>
 
-#include <thread>
 
 #include "support/expected_frames.h"
 #include "support/process.h"
@@ -28,83 +27,71 @@ bool tool_exists(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-class SimulatedRun : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        folder_ = new TemporaryFolder;
-        trace_path_ = folder_->path("run.vcd");
-        // Bytes of 0 one per stop test: the cycle goes on until the signal.
-        Launch launch;
-        launch.arguments = {"--port", "sim", "--trace", trace_path_};
-        launch.stdin_path = "/dev/zero";
-        Running run(launch);
-        std::this_thread::sleep_for(1500ms);
-        run.send(SIGTERM);
-        finished_ = run.wait();
-    }
-    static void TearDownTestSuite() { delete folder_; }
+// One run, ended by SIGTERM while its third stop test waits for input:
+// a byte of 0 at the first, none yet at the second, so two whole cycles.
+TEST(SimulatedRun, ARunEndedBySignalLeavesAValidTraceOfWhatTheDeviceReceived) {
+    TemporaryFolder folder;
+    const std::string trace_path = folder.path("run.vcd");
+    Launch launch;
+    launch.arguments = {"--port", "sim", "--trace", trace_path};
+    launch.stdin_pipe = true;
+    launch.stdin_bytes = std::string(1, '\0');
+    launch.stdin_left_open = true;
+    Running run(launch);
+    ASSERT_TRUE(testing::wait_until([&] { return testing::waits_for_input(run.pid()); }))
+        << "the program did not reach its second stop test";
+    run.send(SIGTERM);
+    const Finished finished = run.wait();
 
-    // A failure in SetUpTestSuite would only skip the tests.
-    void SetUp() override { ASSERT_NE(finished_.exit_status + finished_.signal, -1) << "the run did not take place"; }
+    // It ends by the signal with the documented status and no output.
+    EXPECT_EQ(finished.exit_status, 128 + SIGTERM);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err, "");
 
-    static TemporaryFolder* folder_;
-    static std::string trace_path_;
-    static Finished finished_;
-};
-
-TemporaryFolder* SimulatedRun::folder_;
-std::string SimulatedRun::trace_path_;
-Finished SimulatedRun::finished_;
-
-TEST_F(SimulatedRun, EndsBySignalWithTheDocumentedStatusAndNoOutput) {
-    EXPECT_EQ(finished_.exit_status, 128 + SIGTERM);
-    EXPECT_EQ(finished_.out, "");
-    EXPECT_EQ(finished_.err, "");
-}
-
-TEST_F(SimulatedRun, TraceDecodesToTheFramesInOrderWithTheirPauses) {
-    const auto vcd = parse_vcd(read_file(trace_path_));
+    // The trace decodes to the frames in order with their pauses, and the
+    // device holds each frame after it.
+    const auto vcd = parse_vcd(read_file(trace_path));
     ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
     const auto frames = decode_frames(vcd, 20 * ms);
-    ASSERT_GE(frames.size(), 8u) << "1.5 s holds a dozen frames";
-    // The last frame may have been cut short by the signal.
-    for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+    ASSERT_EQ(frames.size(), 8u) << "two whole cycles";
+    for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].bits, 16) << "frame " << i;
         EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << "frame " << i;
         EXPECT_EQ(frames[i].outputs_known, 0xFFFF) << "frame " << i;
         EXPECT_EQ(frames[i].outputs, frames_in_order[i % 4]) << "the device holds the frame";
+        if (i + 1 == frames.size()) break;
         const std::uint64_t gap = frames[i + 1].first_edge - frames[i].last_edge;
         EXPECT_GE(gap, 90 * ms) << "after frame " << i;
         EXPECT_LE(gap, 120 * ms) << "after frame " << i;
     }
-}
 
-TEST_F(SimulatedRun, BreakIsOnBeforeTheFirstBitAndStaysOn) {
-    const auto vcd = parse_vcd(read_file(trace_path_));
+    // The break is on before the first bit and stays on.
     const auto& txd = vcd.wires.at("TXD").changes;
     ASSERT_EQ(txd.size(), 2u) << "x, then the break for the whole run";
     EXPECT_EQ(txd[1].second, '0');
     const auto& dtr = vcd.wires.at("DTR").changes;
     ASSERT_GE(dtr.size(), 2u);
     EXPECT_LT(txd[1].first, dtr[1].first) << "the break comes before DTR is first written";
-}
 
-TEST_F(SimulatedRun, TraceOpensInGtkwaveTools) {
-    if (!tool_exists("vcd2fst")) GTEST_SKIP() << "vcd2fst (gtkwave) is not installed";
-    const std::string fst = folder_->path("run.fst");
-    EXPECT_EQ(std::system(("vcd2fst -v '" + trace_path_ + "' -f '" + fst + "' >/dev/null 2>&1").c_str()), 0);
-    EXPECT_GT(read_file(fst).size(), 0u);
-}
-
-TEST_F(SimulatedRun, TraceOpensInSigrok) {
-    if (!tool_exists("sigrok-cli")) GTEST_SKIP() << "sigrok-cli is not installed";
-    // libsigrok makes a sample per time unit; downsampling to 1 µs keeps
-    // the pulses and the run short.
-    const std::string command = "sigrok-cli -I vcd:downsample=1000 -i '" + trace_path_ +
-                                "' -O bits -C DTR 2>&1 | head -c 100000";
-    const std::string output = testing::shell_output(command);
-    EXPECT_NE(output.find("DTR"), std::string::npos) << output.substr(0, 500);
-    EXPECT_NE(output.find('1'), std::string::npos) << output.substr(0, 500);
+    // GTKWave's tools and sigrok take it.
+    if (tool_exists("vcd2fst")) {
+        const std::string fst = folder.path("run.fst");
+        EXPECT_EQ(std::system(("vcd2fst -v '" + trace_path + "' -f '" + fst + "' >/dev/null 2>&1").c_str()), 0);
+        EXPECT_GT(read_file(fst).size(), 0u);
+    } else {
+        ADD_FAILURE() << "vcd2fst (gtkwave) is not installed";
+    }
+    if (tool_exists("sigrok-cli")) {
+        // libsigrok makes a sample per time unit; downsampling to 1 µs keeps
+        // the pulses and the run short.
+        const std::string command = "sigrok-cli -I vcd:downsample=1000 -i '" + trace_path +
+                                    "' -O bits -C DTR 2>&1 | head -c 100000";
+        const std::string output = testing::shell_output(command);
+        EXPECT_NE(output.find("DTR"), std::string::npos) << output.substr(0, 500);
+        EXPECT_NE(output.find('1'), std::string::npos) << output.substr(0, 500);
+    } else {
+        ADD_FAILURE() << "sigrok-cli is not installed";
+    }
 }
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {

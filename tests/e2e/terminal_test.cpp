@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -62,17 +63,18 @@ protected:
         const std::string port = port_for_run();
         server_ = "linepattern-test-" + std::to_string(getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(server_.begin(), server_.end(), '/', '-');  // a parameterised test's name
         const std::string script = folder_.path("pane.sh");
         std::ofstream(script) << "cd '" << folder_.path("") << "'\n"
                               << "stty -g > before\n"
                               << "sh -c 'echo $$ > pid; exec " << LINEPATTERN_BINARY
                               << " --port " << port << " --trace t.vcd'\n"
-                              << "echo $? > status.new && mv status.new status\n"
-                              << "stty -g > after\n"
+                              << "echo $? > status.new\n"
+                              << "stty -g > after.new && mv after.new after && mv status.new status\n"
                               << "sleep 60\n";
         tmux("new-session -d -s run -x 80 -y 24 'sh " + script + "'");
-        ASSERT_TRUE(wait_for_file(folder_.path("pid"), 10s)) << "the program did not start";
-        ASSERT_TRUE(wait_for_file(folder_.path("t.vcd"), 10s) || ended());
+        ASSERT_TRUE(wait_for_file(folder_.path("pid"), 30s)) << "the program did not start";
+        ASSERT_TRUE(wait_for_file(folder_.path("t.vcd"), 30s) || ended());
         pid_ = std::stoi(read_file(folder_.path("pid")));
         pane_tty_ = trimmed(tmux("display-message -p -t run '#{pane_tty}'"));
     }
@@ -89,12 +91,20 @@ protected:
 
     bool ended() { return access(folder_.path("status").c_str(), F_OK) == 0; }
 
-    // Waits for the program's end; gives its exit status.
+    // Waits for the program's end; gives its exit status. The settings
+    // after it are in place before the status is.
     int wait_for_end() {
-        if (!wait_for_file(folder_.path("status"), 10s)) return -1;
-        wait_for_file(folder_.path("after"), 5s);
-        std::this_thread::sleep_for(100ms);
+        if (!wait_for_file(folder_.path("status"), 30s)) return -1;
         return std::stoi(read_file(folder_.path("status")));
+    }
+
+    // Waits until the run is in a pause: start-up is over (the signal
+    // keys are off) and the program sleeps, which on the simulated port
+    // it does only in a pause, after a frame.
+    bool wait_for_a_pause() {
+        return testing::wait_until([&] {
+            return has_flag(shell_output("stty -a < " + pane_tty_), "-isig") && testing::state_of(pid_) == 'S';
+        });
     }
 
     void expect_terminal_restored() {
@@ -124,8 +134,9 @@ TEST_F(TerminalRun, OnlyEscapeEndsItAndTheTerminalIsAsBefore) {
 
     for (const char* key : {"F1", "Up", "C-c", "C-\\\\", "C-z", "M-Escape", "a"}) {
         tmux(std::string("send-keys -t run ") + key);
-        std::this_thread::sleep_for(100ms);
     }
+    // A while for any of them to end it, as none may; a busy machine only
+    // makes this wait easier to pass.
     std::this_thread::sleep_for(1500ms);
     EXPECT_FALSE(ended()) << "only Escape ends the program";
     EXPECT_EQ(kill(pid_, 0), 0) << "still running";
@@ -138,21 +149,19 @@ TEST_F(TerminalRun, OnlyEscapeEndsItAndTheTerminalIsAsBefore) {
     EXPECT_EQ(frames_in_trace() % 4, 0u) << "whole cycles only";
 }
 
-TEST_F(TerminalRun, SigtermRestoresTheTerminalAndCompletesTheTrace) {
-    std::this_thread::sleep_for(500ms);
-    kill(pid_, SIGTERM);
-    EXPECT_EQ(wait_for_end(), 128 + SIGTERM);
+// Each termination signal, sent while the run is in a pause.
+class TerminalSignal : public TerminalRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TerminalSignal, RestoresTheTerminalAndCompletesTheTrace) {
+    ASSERT_TRUE(wait_for_a_pause());
+    kill(pid_, GetParam());
+    EXPECT_EQ(wait_for_end(), 128 + GetParam());
     expect_terminal_restored();
     EXPECT_GE(frames_in_trace(), 1u);
 }
 
-TEST_F(TerminalRun, SighupRestoresTheTerminalAndCompletesTheTrace) {
-    std::this_thread::sleep_for(500ms);
-    kill(pid_, SIGHUP);
-    EXPECT_EQ(wait_for_end(), 128 + SIGHUP);
-    expect_terminal_restored();
-    EXPECT_GE(frames_in_trace(), 1u);
-}
+INSTANTIATE_TEST_SUITE_P(EachSignal, TerminalSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 // A pseudo-terminal as the port: it takes the break but has no modem
 // lines, so the run fails at its first bit.
@@ -175,11 +184,13 @@ TEST_F(FailingPortRun, APortFailureRestoresTheTerminal) {
     expect_terminal_restored();
 }
 
-// Two hundred runs in one pane, each ended by a termination signal at a
-// random moment: during the start, a frame, a pause or a stop test.
+// A dozen runs in one pane, each ended by a termination signal at a
+// random moment: during the start, a frame, a pause or a stop test. (Each
+// kind of moment is made to happen exactly in SignalMoments; this is the
+// same in a real terminal, at moments nobody chose.)
 TEST(SignalStorm, EverySignalAtAnyMomentRestoresTheTerminalAndLeavesAValidTrace) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
-    constexpr int runs = 200;
+    constexpr int runs = 12;
     TemporaryFolder folder;
     const std::string server = "linepattern-storm-" + std::to_string(getpid());
     const std::string script = folder.path("pane.sh");

@@ -1,5 +1,7 @@
 #include "support/process.h"
 
+#include <sys/syscall.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -108,7 +110,11 @@ Running::Running(const Launch& launch)
             bytes += written;
             left -= static_cast<std::size_t>(written);
         }
-        close(pipe_ends[1]);
+        if (launch.stdin_left_open) {
+            stdin_writer_ = pipe_ends[1];
+        } else {
+            close(pipe_ends[1]);
+        }
     }
     if (error != 0) throw std::runtime_error("posix_spawn failed");
 }
@@ -118,8 +124,32 @@ Running::~Running() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    if (stdin_writer_ >= 0) close(stdin_writer_);
     unlink(out_path_.c_str());
     unlink(err_path_.c_str());
+}
+
+std::string Running::output_so_far() const { return read_file(out_path_); }
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool waits_for_input(pid_t pid) {
+    // The system call it is blocked in, and its first argument.
+    const std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
+    return call.rfind(std::to_string(SYS_read) + " 0x0 ", 0) == 0;
+}
+
+char state_of(pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t name_end = stat.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= stat.size() ? '?' : stat[name_end + 2];
 }
 
 void Running::send(int signal) const { kill(pid_, signal); }
@@ -139,6 +169,8 @@ Finished Running::wait(std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     pid_ = -1;
+    if (stdin_writer_ >= 0) close(stdin_writer_);
+    stdin_writer_ = -1;
     if (WIFEXITED(status)) finished.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) finished.signal = WTERMSIG(status);
     finished.out = read_file(out_path_);

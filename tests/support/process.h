@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct Launch {
     bool stdin_pipe = false;
     std::string stdin_bytes;
     bool stdin_closed = false;
+    // With `stdin_pipe`: the pipe is left open after its bytes, so that
+    // the program waits for more, until the Running object goes.
+    bool stdin_left_open = false;
     std::vector<std::string> environment;  // NAME=value, added to a minimal one
 };
 
@@ -39,9 +43,12 @@ public:
     void send(int signal) const;
     // Waits for the end, at most `limit`; kills the program after that.
     Finished wait(std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // What it has written to standard output so far.
+    std::string output_so_far() const;
 
 private:
     pid_t pid_ = -1;
+    int stdin_writer_ = -1;
     std::string out_path_;
     std::string err_path_;
 };
@@ -58,6 +65,17 @@ private:
 };
 
 std::string read_file(const std::string& path);
+
+// Polls `condition` until it holds, at most `limit`; whether it held.
+bool wait_until(const std::function<bool()>& condition,
+                std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// Whether process `pid` is blocked reading its standard input: the stop
+// test waiting for redirected input.
+bool waits_for_input(pid_t pid);
+
+// The state letter of process `pid` from /proc ('S' sleeping, 'R' running).
+char state_of(pid_t pid);
 
 // What a shell command writes to standard output.
 std::string shell_output(const std::string& command);

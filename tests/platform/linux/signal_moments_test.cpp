@@ -1,0 +1,180 @@
+// A termination signal at each kind of moment of a run, made to arrive
+// exactly there: at the k-th port write, at the k-th reading of the
+// clock, and while the stop test waits for redirected input. Each run is
+// a child process with a pseudo-terminal as its controlling terminal and
+// the platform's own start-up, signal handling and orderly end; it must
+// end with 128 + the signal, no message, the terminal as it was, and a
+// trace that is valid to its end.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "driver/drive_cycle.h"
+#include "driver/fake_platform.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/local_clock.h"
+#include "platform/linux/orderly_end.h"
+#include "platform/linux/signals.h"
+#include "platform/linux/terminal/console.h"
+#include "ports/sim/sim_port.h"
+#include "ports/trace/tracing_port.h"
+#include "support/process.h"
+#include "support/vcd_reader.h"
+
+namespace linepattern {
+namespace {
+
+enum class Moment { port_write, clock_reading, stop_test };
+
+struct Case {
+    Moment moment;
+    int k;  // the write or reading the signal arrives at
+    int signal;
+    int falls;  // DTR falls in the trace: the bits begun before the end
+};
+
+// The simulated port, raising the signal at its k-th write.
+class RaisingPort final : public PortBackend {
+public:
+    RaisingPort(int k, int signal) : k_(k), signal_(signal) {}
+    int write_port(std::uint16_t port, std::uint8_t value) override {
+        const int error = port_.write_port(port, value);
+        if (++writes_ == k_) raise(signal_);
+        return error;
+    }
+    bool device_outputs(DeviceOutputs& outputs) const override { return port_.device_outputs(outputs); }
+
+private:
+    SimPort port_;
+    int k_, signal_, writes_ = 0;
+};
+
+// A wall clock that runs a hundredth per look, so that pauses pass at
+// once, raising the signal at its k-th look.
+class RaisingTime final : public TimeSource {
+public:
+    RaisingTime(int k, int signal) : k_(k), signal_(signal) {}
+    timespec now() override {
+        if (++looks_ == k_) raise(signal_);
+        ns_ += 10'000'000;
+        return timespec{static_cast<time_t>(36'000 + ns_ / 1'000'000'000), static_cast<long>(ns_ % 1'000'000'000)};
+    }
+    ClockFields local_fields(const timespec& time) override {
+        const long long count = static_cast<long long>(time.tv_sec) * 100 + time.tv_nsec / 10'000'000;
+        return testing::fields_of(static_cast<std::uint32_t>(count % testing::hundredths_per_day));
+    }
+    void sleep_for(long) override {}
+
+private:
+    int k_, signal_, looks_ = 0;
+    long long ns_ = 0;
+};
+
+// The child: the terminal `terminal` as its controlling terminal, `input`
+// as standard input, then the Linux platform's start-up and drive cycle
+// as the program has them, with the signal arranged by `c`.
+[[noreturn]] void run_child(const Case& c, int terminal, int input, const std::string& trace,
+                            const std::string& errors) {
+    setsid();
+    ioctl(terminal, TIOCSCTTY, 0);
+    dup2(input, 0);
+    const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(err, 2);
+    catch_termination_signals();
+    OrderlyEnd end(_exit);
+    Console console;
+    console.start_up();
+    const int k = c.moment == Moment::port_write ? c.k : 0;
+    PortOpening opening = open_traced(std::make_unique<RaisingPort>(k, c.signal), trace.c_str());
+    if (!opening.port) _exit(100);
+    end.attach_port(opening.port.get());
+    RaisingTime time(c.moment == Moment::clock_reading ? c.k : 0, c.signal);
+    LinuxPlatform platform(*opening.port, console, end, TimeOfDayService(time, false));
+    end.attach_console(&console);
+    stop_key_start_up(platform);
+    drive_cycle(platform);
+    _exit(101);
+}
+
+bool same_settings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+TEST(SignalMoments, AtAnyMomentTheRunEndsInOrder) {
+    const Case cases[] = {
+        // Acted on at the next operation: the k-th write is in the trace
+        // and none after it. A bit's fall is its second write.
+        {Moment::port_write, 1, SIGTERM, 0},     // the break
+        {Moment::port_write, 2, SIGHUP, 0},      // the first bit's first write
+        {Moment::port_write, 3, SIGINT, 1},
+        {Moment::port_write, 96, SIGQUIT, 32},   // in the second frame
+        {Moment::port_write, 193, SIGTERM, 64},  // the cycle's last write
+        // No bit after the pause the reading belongs to; a pause takes
+        // eleven or twelve readings here.
+        {Moment::clock_reading, 1, SIGHUP, 16},  // the first pause's start reading
+        {Moment::clock_reading, 2, SIGINT, 16},
+        {Moment::clock_reading, 30, SIGQUIT, 48},
+        // Three whole cycles, then the wait for a third byte.
+        {Moment::stop_test, 0, SIGTERM, 3 * 64},
+        {Moment::stop_test, 0, SIGHUP, 3 * 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "moment " << static_cast<int>(c.moment) << ", k " << c.k
+                                          << ", signal " << c.signal);
+        testing::TemporaryFolder folder;
+        int controller = -1, terminal = -1;
+        ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+        termios before{};
+        ASSERT_EQ(tcgetattr(terminal, &before), 0);
+        int input[2];
+        ASSERT_EQ(pipe(input), 0);
+        // Two cycles' worth of bytes; then the stop test waits on the pipe.
+        ASSERT_EQ(write(input[1], "\0\0", 2), 2);
+
+        const std::string trace = folder.path("t.vcd"), errors = folder.path("err");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) run_child(c, terminal, input[0], trace, errors);
+        close(input[0]);
+
+        if (c.moment == Moment::stop_test) {
+            EXPECT_TRUE(testing::wait_until([&] { return testing::waits_for_input(child); }));
+            termios during{};
+            ASSERT_EQ(tcgetattr(terminal, &during), 0);
+            EXPECT_EQ(during.c_lflag & ISIG, 0u) << "the signal keys are off during the run";
+            kill(child, c.signal);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(input[1]);
+        termios after{};
+        ASSERT_EQ(tcgetattr(terminal, &after), 0);
+        close(terminal);
+        close(controller);
+
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        EXPECT_EQ(testing::read_file(errors), "");
+        EXPECT_TRUE(same_settings(before, after)) << "the terminal as it was";
+        const auto vcd = testing::parse_vcd(testing::read_file(trace));
+        ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
+        EXPECT_EQ(vcd.wires.at("TXD").value_at(vcd.last_time), '0') << "the break stays on";
+        int falls = 0;
+        for (const auto& change : vcd.wires.at("DTR").changes) falls += change.second == '0';
+        EXPECT_EQ(falls, c.falls);
+    }
+}
+
+}  // namespace
+}  // namespace linepattern
