@@ -246,7 +246,10 @@ TEST_F(Guest, StartedThroughSudoTheProgramGivesUpRootAfterIoperm) {
     EXPECT_EQ(console_field("stderr", "io-sudo"), "");
     EXPECT_NE(console_.find("@@owner 1234:2345@@"), std::string::npos)
         << "the trace, made after ioperm, belongs to the user";
-    EXPECT_EQ(expected_mcr(1).size(), 192u);
+    std::vector<int> mcr_values;
+    for (const RegisterWrite& write : run_writes("io-sudo"))
+        if (write.offset == mcr) mcr_values.push_back(write.value);
+    EXPECT_EQ(mcr_values, expected_mcr(1)) << "the cycle, written with root given up";
 }
 
 // Register writes per second within a frame, from the guest's traces:

@@ -58,8 +58,15 @@ public:
         close(socket_);
     }
     int port() const { return port_; }
+
+    // What has come so far, while DOSBox runs.
+    bool break_seen() const { return break_seen_; }
+    int rising_edges() const { return rising_edges_; }
+
+    // Everything DOSBox reported, once it has ended: the rest up to the
+    // end of its connection.
     std::vector<LineChange> finish() {
-        stop_ = true;
+        ended_ = true;
         if (thread_.joinable()) thread_.join();
         return changes_;
     }
@@ -68,16 +75,20 @@ private:
     void record() {
         pollfd ready{socket_, POLLIN, 0};
         int connection = -1;
-        while (!stop_ && connection < 0) {
+        while (!stop_ && !ended_ && connection < 0) {
             if (poll(&ready, 1, 50) > 0) connection = accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
         }
         if (connection < 0) return;
         const auto start = std::chrono::steady_clock::now();
         bool escaped = false;
+        bool dtr = false;
+        int quiet_since_end = 0;
         for (;;) {
             pollfd data{connection, POLLIN, 0};
             if (poll(&data, 1, 50) <= 0) {
-                if (stop_) break;
+                // DOSBox closes the connection as it ends; a second more
+                // is only a guard.
+                if (stop_ || (ended_ && ++quiet_since_end > 20)) break;
                 continue;
             }
             unsigned char block[4096];
@@ -87,8 +98,13 @@ private:
             for (ssize_t i = 0; i < got; ++i) {
                 if (escaped) {
                     escaped = false;
-                    if (block[i] != 0xFF)
-                        changes_.push_back({now, (block[i] & 1) != 0, (block[i] & 2) != 0, (block[i] & 4) != 0});
+                    if (block[i] != 0xFF) {
+                        const LineChange change{now, (block[i] & 1) != 0, (block[i] & 2) != 0, (block[i] & 4) != 0};
+                        changes_.push_back(change);
+                        if (change.brk) break_seen_ = true;
+                        if (!dtr && change.dtr) ++rising_edges_;
+                        dtr = change.dtr;
+                    }
                 } else if (block[i] == 0xFF) {
                     escaped = true;
                 }
@@ -100,6 +116,9 @@ private:
     int socket_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> ended_{false};
+    std::atomic<bool> break_seen_{false};
+    std::atomic<int> rising_edges_{0};
     std::thread thread_;
     std::vector<LineChange> changes_;
 };
@@ -112,7 +131,7 @@ struct DosRun {
 
 struct Keyboard {
     std::string display;            // an X display for DOSBox's window; empty: none
-    std::function<void()> typing;   // what to do while the program runs
+    std::function<void(const NullModemListener&)> typing;  // what to do while the program runs
 };
 
 // Runs LINEPAT.COM under DOSBox with `before` in the batch file ahead of
@@ -143,10 +162,9 @@ DosRun run_in_dosbox(const std::string& input, const std::vector<std::string>& b
     launch.environment = {"SDL_AUDIODRIVER=dummy", "HOME=" + folder.path("")};
     launch.environment.push_back(keyboard.display.empty() ? "SDL_VIDEODRIVER=dummy" : "DISPLAY=" + keyboard.display);
     testing::Running dosbox(launch);
-    if (keyboard.typing) keyboard.typing();
+    if (keyboard.typing) keyboard.typing(listener);
     const auto finished = dosbox.wait(std::chrono::seconds(60));
     EXPECT_EQ(finished.exit_status, 0) << finished.err;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     DosRun run;
     run.changes = listener.finish();
     run.output = read_file(drive + "/OUT.TXT");
@@ -227,17 +245,23 @@ TEST_F(DosBox, No87WritesItsMessageAndTheSoftwareRealsKeepTheTiming) {
     expect_cycles(run, 1);
 }
 
-TEST_F(DosBox, BeforeDos210OnlyTheMessage) {
-    const DosRun run = run_in_dosbox("\x1b", {"ver set 2 0"});
-    EXPECT_EQ(run.status, "ok");
-    EXPECT_EQ(run.output, "DOS 2.10 oder h\x94here Version erforderlich\r\n");
-    EXPECT_FALSE(any_line_set(run.changes)) << "no line changes";
-}
-
-TEST_F(DosBox, UnderDos1NothingAtAll) {
-    const DosRun run = run_in_dosbox("\x1b", {"ver set 1 0"});
-    EXPECT_EQ(run.output, "");
-    EXPECT_FALSE(any_line_set(run.changes)) << "no line changes";
+// Before DOS 2.10 only the message (code page 437); under DOS 1 not even
+// that. Either way the port is never touched.
+TEST_F(DosBox, BeforeDos210NothingButTheVersionMessage) {
+    const struct {
+        const char* version;
+        const char* output;
+        const char* status;  // DOS 1 has no exit status to give
+    } cases[] = {
+        {"ver set 2 0", "DOS 2.10 oder h\x94here Version erforderlich\r\n", "ok"},
+        {"ver set 1 0", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        const DosRun run = run_in_dosbox("\x1b", {c.version});
+        EXPECT_EQ(run.output, c.output) << c.version;
+        EXPECT_FALSE(any_line_set(run.changes)) << c.version << ": no line changes";
+        if (c.status != nullptr) EXPECT_EQ(run.status, c.status) << c.version;
+    }
 }
 
 bool have(const char* tool) {
@@ -248,33 +272,40 @@ bool have(const char* tool) {
 // keyboard, as on the PC. Other keys are taken one a cycle; Escape ends it.
 TEST_F(DosBox, KeysPressedIntoItsWindowOnlyEscapeEnds) {
     if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    const std::string display = ":" + std::to_string(300 + getpid() % 600);
+    // Xvfb picks a free display and names it on standard output once it
+    // takes clients.
     testing::Launch x_server;
     x_server.program = "Xvfb";
-    x_server.arguments = {display, "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+    x_server.arguments = {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"};
     testing::Running x(x_server);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::string display;
+    ASSERT_TRUE(testing::wait_until([&] {
+        const std::string out = x.output_so_far();
+        if (out.empty() || out.back() != '\n') return false;
+        display = ":" + out.substr(0, out.size() - 1);
+        return true;
+    })) << "Xvfb did not start";
     const std::string xdotool = "DISPLAY=" + display + " xdotool ";
-    bool ended_early = false;
-    Keyboard keyboard{display, [&] {
-        // The window, once it is there, takes the keys.
-        for (int tries = 0; tries < 50; ++tries) {
-            if (std::system((xdotool + "search --name DOSBox >/dev/null 2>&1").c_str()) == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        std::system((xdotool + "search --name DOSBox windowfocus --sync >/dev/null 2>&1").c_str());
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    bool ready = false, ran_on = false;
+    Keyboard keyboard{display, [&](const NullModemListener& lines) {
+        // The program runs once the break is on the wire; the window has
+        // the focus once xdotool says so.
+        ready = testing::wait_until([&] { return lines.break_seen(); }) &&
+                std::system((xdotool + "search --sync --name DOSBox windowfocus --sync >/dev/null 2>&1").c_str()) == 0;
+        if (!ready) return;
+        const int edges_before = lines.rising_edges();
         for (const char* key : {"F1", "Up", "ctrl+c", "a"}) {
             std::system((xdotool + "key " + key + " >/dev/null 2>&1").c_str());
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        ended_early = std::system((xdotool + "search --name DOSBox >/dev/null 2>&1").c_str()) != 0;
+        // Five cycles go by (a key a cycle, and one to spare); it must run on.
+        testing::wait_until([&] { return lines.rising_edges() >= edges_before + 5 * 64; }, std::chrono::seconds(60));
+        ran_on = std::system((xdotool + "search --name DOSBox >/dev/null 2>&1").c_str()) == 0;
         std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
     }};
     const DosRun run = run_in_dosbox("", {}, keyboard);
     x.send(SIGTERM);
-    EXPECT_FALSE(ended_early) << "only Escape ends the program";
+    ASSERT_TRUE(ready) << "the program did not start, or its window took no focus";
+    EXPECT_TRUE(ran_on) << "only Escape ends the program";
     EXPECT_EQ(run.status, "ok");
     const auto frames = frames_of(run.changes);
     EXPECT_GE(frames.size(), 4u * 5) << "four keys, one a cycle, then the Escape";
