@@ -6,6 +6,7 @@
 
 #include "driver/fake_platform.h"
 #include "support/expected_frames.h"
+#include "support/frame_decoder.h"
 
 namespace linepattern {
 namespace {
@@ -52,18 +53,25 @@ Recording cut(const std::vector<Event>& events) {
     return recording;
 }
 
-// Decodes 3-write groups: 3,2,3 is a 1 bit and 1,0,1 a 0 bit.
+// The frame a device takes from one frame's MCR writes, after checking
+// their shape: three writes a bit, 3,2,3 for a 1 and 1,0,1 for a 0, so
+// that RTS is steady across both edges of DTR.
 std::uint16_t decode(const std::vector<std::uint8_t>& writes) {
     EXPECT_EQ(writes.size(), 48u);
-    std::uint16_t value = 0;
     for (std::size_t at = 0; at + 2 < writes.size(); at += 3) {
         const bool one = writes[at] == 3 && writes[at + 1] == 2 && writes[at + 2] == 3;
         const bool zero = writes[at] == 1 && writes[at + 1] == 0 && writes[at + 2] == 1;
         EXPECT_TRUE(one || zero) << "bit " << at / 3 << " writes " << int(writes[at]) << ","
                                  << int(writes[at + 1]) << "," << int(writes[at + 2]);
-        value = static_cast<std::uint16_t>(value << 1 | (one ? 1 : 0));
     }
-    return value;
+    testing::FrameDecoder decoder;
+    decoder.mcr(0, 3);  // DTR asserted before the frame, as after every frame
+    std::optional<testing::DecodedFrame> frame;
+    for (std::size_t at = 0; at < writes.size(); ++at) {
+        if (auto done = decoder.mcr(at + 1, writes[at])) frame = done;
+    }
+    EXPECT_TRUE(frame.has_value()) << "sixteen rising edges";
+    return frame ? frame->value : 0;
 }
 
 Recording run_cycles(FakePlatform& platform, std::size_t cycles) {

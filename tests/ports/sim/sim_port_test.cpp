@@ -70,17 +70,20 @@ TEST_F(SimulatedPort, AnUncertainFirstEdgeLeavesOnlyTheBitsShiftedSinceKnown) {
     EXPECT_EQ(outputs_of(port).values & 3, 2);
 }
 
-// With DTR low before the first bit, the device sees one extra rising
-// edge ahead of the first bit's pulse, and shifts in RTS there too.
+// With DTR low before the first bit, the first write is a rising edge
+// the device takes as a bit of its own, ahead of the first bit's pulse:
+// two bits shifted in where, from an unknown DTR, only one is known.
 TEST_F(SimulatedPort, DtrLowBeforehandGivesOneExtraEdge) {
     port.write_port(mcr_port, 0);
+    send_zero_bit(platform);  // 1 (the extra edge, RTS low), 0, 1 (the bit)
+    EXPECT_EQ(outputs_of(port).known, 0x0003) << "two edges, both from known lines";
+    EXPECT_EQ(outputs_of(port).values & 3, 0);
+    send_one_bit(platform);
+    EXPECT_EQ(outputs_of(port).known, 0x0007);
+    EXPECT_EQ(outputs_of(port).values & 7, 1);
+    // Sixteen bits more push the extra bit out of the top: the device holds the frame.
     send_frame(platform, PatternFrame{0x7FFE});
-    // 17 edges: the extra one (RTS 1), then 0111111111111110 -> the extra
-    // bit is shifted out of the top.
     EXPECT_EQ(outputs_of(port).values, 0x7FFE);
-    port.write_port(mcr_port, 0);
-    port.write_port(mcr_port, 3);  // one more edge with RTS asserted
-    EXPECT_EQ(outputs_of(port).values, 0xFFFD);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -17,12 +18,26 @@ KeyDecoding decode(const std::string& bytes) {
     return decode_terminal_key(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-// The key string the stop test makes of a keystroke.
-KeyString key_string_of(Keystroke key) {
-    if (is_extended_key(key)) {
-        return recognised_scan_code(key.scan) ? KeyString{2, {0, key.scan}} : KeyString{};
+// The driver's stop test with one keystroke waiting, on the keyboard.
+struct OneKeystroke {
+    Keystroke key;
+    bool taken = false;
+    bool keystroke_waiting() { return !taken; }
+    Keystroke take_keystroke() {
+        taken = true;
+        return key;
     }
-    return KeyString{1, {key.character, 0}};
+    InputByte read_input_byte() { return InputByte{true, 0}; }
+    std::uint16_t device_info(int) { return 0x83; }
+    void switch_off_break_checking() {}
+    [[noreturn]] void end_program(int) { std::abort(); }
+};
+
+// The key string the driver's read_key makes of a decoded keystroke.
+KeyString key_string_of(Keystroke key) {
+    OneKeystroke keyboard{key};
+    input_redirected = false;
+    return read_key(keyboard);
 }
 
 constexpr std::uint8_t unknown = unknown_key_scan;
