@@ -260,7 +260,9 @@ TEST_F(DosBox, BeforeDos210NothingButTheVersionMessage) {
         const DosRun run = run_in_dosbox("\x1b", {c.version});
         EXPECT_EQ(run.output, c.output) << c.version;
         EXPECT_FALSE(any_line_set(run.changes)) << c.version << ": no line changes";
-        if (c.status != nullptr) EXPECT_EQ(run.status, c.status) << c.version;
+        if (c.status != nullptr) {
+            EXPECT_EQ(run.status, c.status) << c.version;
+        }
     }
 }
 
