@@ -19,6 +19,7 @@
 #include "ports/sim/sim_port.h"
 #include "ports/tty/fake_serial_calls.h"
 #include "ports/tty/tty_port.h"
+#include "platform/linux/quick_time.h"
 #include "support/process.h"
 #include "support/vcd_reader.h"
 
@@ -30,23 +31,6 @@ struct Exited {
 };
 void throw_exit(int status) { throw Exited{status}; }
 
-// A wall clock that runs a hundredth per look, so that pauses pass at once.
-class QuickTime final : public TimeSource {
-public:
-    timespec now() override {
-        ns_ += 10'000'000;
-        return timespec{static_cast<time_t>(36'000 + ns_ / 1'000'000'000), static_cast<long>(ns_ % 1'000'000'000)};
-    }
-    ClockFields local_fields(const timespec& time) override {
-        const long long count = static_cast<long long>(time.tv_sec) * 100 + time.tv_nsec / 10'000'000;
-        return testing::fields_of(static_cast<std::uint32_t>(count % testing::hundredths_per_day));
-    }
-    void sleep_for(long) override {}
-
-private:
-    long long ns_ = 0;
-};
-
 struct Outcome {
     int status = -1;
     std::string err;
@@ -56,7 +40,7 @@ Outcome run(PortBackend& port) {
     Console console;  // not started: nothing of the terminal to put back here
     OrderlyEnd end(throw_exit);
     end.attach_port(&port);
-    QuickTime time;
+    testing::QuickTime time;
     LinuxPlatform platform(port, console, end, TimeOfDayService(time));
     Outcome outcome;
     ::testing::internal::CaptureStderr();

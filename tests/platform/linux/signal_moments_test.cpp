@@ -28,6 +28,7 @@
 #include "platform/linux/terminal/console.h"
 #include "ports/sim/sim_port.h"
 #include "ports/trace/tracing_port.h"
+#include "platform/linux/quick_time.h"
 #include "support/process.h"
 #include "support/vcd_reader.h"
 
@@ -59,27 +60,6 @@ private:
     int k_, signal_, writes_ = 0;
 };
 
-// A wall clock that runs a hundredth per look, so that pauses pass at
-// once, raising the signal at its k-th look.
-class RaisingTime final : public TimeSource {
-public:
-    RaisingTime(int k, int signal) : k_(k), signal_(signal) {}
-    timespec now() override {
-        if (++looks_ == k_) raise(signal_);
-        ns_ += 10'000'000;
-        return timespec{static_cast<time_t>(36'000 + ns_ / 1'000'000'000), static_cast<long>(ns_ % 1'000'000'000)};
-    }
-    ClockFields local_fields(const timespec& time) override {
-        const long long count = static_cast<long long>(time.tv_sec) * 100 + time.tv_nsec / 10'000'000;
-        return testing::fields_of(static_cast<std::uint32_t>(count % testing::hundredths_per_day));
-    }
-    void sleep_for(long) override {}
-
-private:
-    int k_, signal_, looks_ = 0;
-    long long ns_ = 0;
-};
-
 // The child: the terminal `terminal` as its controlling terminal, `input`
 // as standard input, then the Linux platform's start-up and drive cycle
 // as the program has them, with the signal arranged by `c`.
@@ -98,7 +78,7 @@ private:
     PortOpening opening = open_traced(std::make_unique<RaisingPort>(k, c.signal), trace.c_str());
     if (!opening.port) _exit(100);
     end.attach_port(opening.port.get());
-    RaisingTime time(c.moment == Moment::clock_reading ? c.k : 0, c.signal);
+    testing::QuickTime time(c.moment == Moment::clock_reading ? c.k : 0, c.signal);
     LinuxPlatform platform(*opening.port, console, end, TimeOfDayService(time, false));
     end.attach_console(&console);
     stop_key_start_up(platform);
