@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <sysexits.h>
 #include <unistd.h>
 
@@ -19,7 +20,20 @@ LinuxPlatform::LinuxPlatform(PortBackend& port, Console& console, OrderlyEnd& en
                              TimeOfDayService clock)
     : port_(port), console_(console), end_(end), clock_(clock) {}
 
+// One load when nothing came in, as it runs before every port write.
 void LinuxPlatform::act_on_signals() {
+    if (!take_signal_noted()) return;
+    if (const int number = caught_signal(); number != 0) end_.finish_after_signal(number);
+    if (const int stop = take_stop_signal(); stop != 0) {
+        console_.give_back();
+        stop_as(stop);  // until continued; the continue is noted
+    }
+    if (take_continued()) {
+        // EINTR: stopped again on the way (SIGTTOU in the background);
+        // that stop is noted and acted on at the next operation.
+        console_.take_again();
+    }
+    // A termination signal may have come while the process was stopped.
     if (const int number = caught_signal(); number != 0) end_.finish_after_signal(number);
 }
 
@@ -44,6 +58,9 @@ bool LinuxPlatform::keystroke_waiting() {
     int error = 0;
     const bool waiting = keyboard_.keystroke_waiting(error);
     if (error != 0) end_.fail(EX_IOERR, "keyboard: read failed: %s", std::strerror(error));
+    // The terminal hung up without a SIGHUP reaching the program (its
+    // session leader ignored it): the end a SIGHUP would have made.
+    if (!waiting && keyboard_.hung_up()) end_.finish_after_signal(SIGHUP);
     return waiting;
 }
 
@@ -90,7 +107,14 @@ std::uint16_t LinuxPlatform::device_info(int handle) {
 // keys, and for the keyboard its line editing and echo.
 void LinuxPlatform::switch_off_break_checking() {
     const bool keyboard = console_.standard_input() == Console::Input::controlling_terminal;
-    if (const int error = console_.switch_off_signal_keys(keyboard); error != 0) {
+    int error = 0;
+    do {
+        // A signal first: in the background, the change itself sends
+        // SIGTTOU, and the program stops until it is in the foreground.
+        act_on_signals();
+        error = console_.switch_off_signal_keys(keyboard);
+    } while (error == EINTR);
+    if (error != 0) {
         end_.fail(EX_OSERR, "terminal: cannot change its settings: %s", std::strerror(error));
     }
 }

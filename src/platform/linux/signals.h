@@ -1,14 +1,49 @@
-// Termination signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT) are caught and
-// only noted; the platform looks at the note at each of its operations
-// and ends the program from there, in ordinary context, so the trace and
-// the terminal are put right before the process goes.
+// Signals, caught and only noted: the platform looks at the notes at each
+// of its operations and acts from there, in ordinary context, so that the
+// terminal and the trace are put right before the process stops or goes.
+//
+// - Termination: every catchable signal whose default action ends the
+//   process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, the
+//   real-time signals and the rest) ends the program in order with
+//   128 + its number. The fault signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+//   SIGTRAP, SIGSYS, SIGABRT) are caught once: sent with kill they end it
+//   in order; a real fault strikes again with the default action.
+// - Job control: SIGTSTP, SIGTTIN and SIGTTOU put the terminal back as
+//   found, then stop the process as their default would; SIGCONT takes
+//   the terminal again.
+// - SIGPIPE and SIGXFSZ are ignored, so that a write to a pipe nobody
+//   reads or past a file-size limit fails (EPIPE, EFBIG) and is reported.
+//
+// A signal the program inherits as ignored stays ignored, as with nohup.
 #pragma once
+
+#include <csignal>
 
 namespace linepattern {
 
-void catch_termination_signals();
+void catch_signals();
 
-// The signal number caught, or 0 if none.
+// Whether any signal was noted since the last call: one load, so that the
+// platform can look at every operation. Taking it clears it.
+inline volatile std::sig_atomic_t signal_noted = 0;
+inline bool take_signal_noted() {
+    if (signal_noted == 0) return false;
+    signal_noted = 0;
+    return true;
+}
+
+// The termination signal caught, or 0 if none.
 int caught_signal();
+
+// The job-control stop signal caught since the last call, or 0; taking it
+// clears it.
+int take_stop_signal();
+
+// Whether SIGCONT came since the last call; taking it clears it.
+bool take_continued();
+
+// Stops the process as `number` (SIGTSTP, SIGTTIN, SIGTTOU) does by
+// default; returns once it is continued.
+void stop_as(int number);
 
 }  // namespace linepattern

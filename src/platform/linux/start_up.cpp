@@ -42,7 +42,7 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
     }
 
     ensure_standard_descriptors();
-    catch_termination_signals();
+    catch_signals();
     OrderlyEnd end;
     Console console;
     console.start_up();

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sysexits.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -36,7 +37,29 @@ struct Outcome {
     std::string err;
 };
 
+// A terminal nobody types on, as far as the keyboard reader sees it: a
+// pipe with nothing in it and its writing end open, on standard input for
+// the life of the object.
+class QuietKeyboard {
+public:
+    QuietKeyboard() : saved_(dup(0)) {
+        EXPECT_EQ(pipe(ends_), 0);
+        dup2(ends_[0], 0);
+    }
+    ~QuietKeyboard() {
+        dup2(saved_, 0);
+        close(saved_);
+        close(ends_[0]);
+        close(ends_[1]);
+    }
+
+private:
+    int saved_;
+    int ends_[2] = {-1, -1};
+};
+
 Outcome run(PortBackend& port) {
+    QuietKeyboard keyboard;
     Console console;  // not started: nothing of the terminal to put back here
     OrderlyEnd end(throw_exit);
     end.attach_port(&port);

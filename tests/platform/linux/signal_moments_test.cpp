@@ -70,7 +70,7 @@ private:
     dup2(input, 0);
     const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(err, 2);
-    catch_termination_signals();
+    catch_signals();
     OrderlyEnd end(_exit);
     Console console;
     console.start_up();

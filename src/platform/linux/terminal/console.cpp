@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,27 +36,57 @@ void Console::start_up() {
     input_ = controlling ? Input::controlling_terminal : Input::other_device;
 }
 
+bool Console::in_foreground() const { return tcgetpgrp(tty_) == getpgrp(); }
+
 int Console::switch_off_signal_keys(bool keyboard) {
     if (tty_ < 0) return 0;  // no controlling terminal: no signal keys to fear
-    if (tcgetattr(tty_, &saved_settings_) != 0) return errno;
-    saved_ = true;
+    if (!saved_) {
+        // Allowed from the background too: only changing them is not.
+        if (tcgetattr(tty_, &saved_settings_) != 0) return errno;
+        saved_ = true;
+    }
+    keyboard_ = keyboard;
+    wanted_ = true;
+    return take_again();
+}
+
+int Console::take_again() {
+    if (!wanted_ || taken_) return 0;
+    // In the background with input redirected, the terminal's keys cannot
+    // reach the program: the terminal stays as it is until it comes to the
+    // foreground. With the keyboard, the change itself stops the program
+    // (SIGTTOU) until then, as for any terminal program.
+    if (!keyboard_ && !in_foreground()) return 0;
     termios settings = saved_settings_;
     settings.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-    if (keyboard) {
+    if (keyboard_) {
         settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
         settings.c_cc[VMIN] = 1;
         settings.c_cc[VTIME] = 0;
     }
     // TCSANOW, not TCSAFLUSH: keys typed before the start stay waiting.
     if (tcsetattr(tty_, TCSANOW, &settings) != 0) return errno;
+    taken_ = true;
     return 0;
 }
 
-void Console::restore() {
-    if (!saved_) return;
-    saved_ = false;
-    // A terminal that has hung up takes no settings; nothing is left to restore.
+void Console::give_back() {
+    if (!taken_) return;
+    taken_ = false;
+    // SIGTTOU held back meanwhile, so that the settings go back even from
+    // the background. A terminal that has hung up takes no settings;
+    // nothing is left to restore then.
+    sigset_t tty_output, before;
+    sigemptyset(&tty_output);
+    sigaddset(&tty_output, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &tty_output, &before);
     tcsetattr(tty_, TCSANOW, &saved_settings_);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void Console::restore() {
+    give_back();
+    wanted_ = false;
 }
 
 }  // namespace linepattern

@@ -12,6 +12,13 @@
 // test as characters instead of stopping the program; for the keyboard it
 // also switches off canonical input and echo. restore() puts back exactly
 // what was saved, and the orderly end calls it on every way out.
+//
+// Job control. Before the process stops (SIGTSTP, SIGTTIN, SIGTTOU) the
+// settings as found go back, and when it is continued in the foreground
+// the program's are taken again: a shell's job control sees the terminal
+// as any well-behaved program leaves it. In the background with input
+// redirected the terminal is left alone: its keys cannot reach the
+// program there.
 #pragma once
 
 #include <termios.h>
@@ -43,16 +50,28 @@ public:
     Input standard_input() const { return input_; }
 
     // Saves the controlling terminal's settings and clears ISIG, and for
-    // the keyboard ICANON and ECHO too. Returns 0 or an errno value.
+    // the keyboard ICANON and ECHO too. Returns 0 or an errno value
+    // (EINTR: a signal came first, say SIGTTOU in the background).
     int switch_off_signal_keys(bool keyboard);
 
-    // Puts back what was saved; safe to call more than once.
+    // For job control: puts back what was found before the process stops,
+    // and takes the terminal again once it is continued (in the
+    // foreground). take_again returns 0 or an errno value.
+    void give_back();
+    int take_again();
+
+    // Puts back what was found, for good; safe to call more than once.
     void restore();
 
 private:
     int tty_ = -1;  // the controlling terminal, or -1 without one
     Input input_ = Input::not_a_device;
-    bool saved_ = false;
+    bool in_foreground() const;
+
+    bool saved_ = false;    // saved_settings_ holds the settings as found
+    bool wanted_ = false;   // the program's settings are asked for
+    bool taken_ = false;    // and are in force
+    bool keyboard_ = false;
     termios saved_settings_{};
 };
 

@@ -13,10 +13,18 @@ int Keyboard::read_available() {
         pollfd ready{fd_, POLLIN, 0};
         const int count = poll(&ready, 1, 0);
         if (count < 0) return errno == EINTR ? 0 : errno;
-        if (count == 0 || (ready.revents & POLLIN) == 0) return 0;
+        if (count == 0) return 0;
+        if ((ready.revents & POLLIN) == 0) {
+            if (ready.revents & (POLLHUP | POLLERR)) hung_up_ = true;
+            return 0;
+        }
         const ssize_t got = read(fd_, buffer_ + used_, sizeof buffer_ - used_);
         if (got < 0) return errno == EINTR || errno == EAGAIN ? 0 : errno;
-        if (got == 0) return 0;
+        if (got == 0) {
+            // A terminal in raw mode reads as empty only once hung up.
+            hung_up_ = true;
+            return 0;
+        }
         used_ += static_cast<std::size_t>(got);
     }
     return 0;

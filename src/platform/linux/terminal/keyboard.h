@@ -21,6 +21,9 @@ public:
     // The key found by keystroke_waiting, taken out of the buffer.
     Keystroke take_keystroke();
 
+    // Whether the terminal has hung up: no key will ever come.
+    bool hung_up() const { return hung_up_; }
+
 private:
     int read_available();
 
@@ -28,6 +31,7 @@ private:
     std::uint8_t buffer_[2 * longest_key_sequence] = {};
     std::size_t used_ = 0;
     KeyDecoding next_{};
+    bool hung_up_ = false;
 };
 
 }  // namespace linepattern
