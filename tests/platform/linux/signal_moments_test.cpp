@@ -63,11 +63,13 @@ private:
 // The child: the terminal `terminal` as its controlling terminal, `input`
 // as standard input, then the Linux platform's start-up and drive cycle
 // as the program has them, with the signal arranged by `c`.
+// `ignored`: a signal the child inherits as ignored, or 0.
 [[noreturn]] void run_child(const Case& c, int terminal, int input, const std::string& trace,
-                            const std::string& errors) {
+                            const std::string& errors, int ignored = 0) {
     setsid();
     ioctl(terminal, TIOCSCTTY, 0);
     dup2(input, 0);
+    if (ignored != 0) signal(ignored, SIG_IGN);
     const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(err, 2);
     catch_signals();
@@ -84,6 +86,17 @@ private:
     stop_key_start_up(platform);
     drive_cycle(platform);
     _exit(101);
+}
+
+// Waits for the child's end, killing it after 30 s: a run that never
+// ends must fail the test, not hang it.
+bool ended(pid_t child, int& status) {
+    const bool done = testing::wait_until([&] { return waitpid(child, &status, WNOHANG) == child; });
+    if (!done) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    return done;
 }
 
 bool same_settings(const termios& a, const termios& b) {
@@ -105,6 +118,17 @@ TEST(SignalMoments, AtAnyMomentTheRunEndsInOrder) {
         {Moment::clock_reading, 1, SIGHUP, 16},  // the first pause's start reading
         {Moment::clock_reading, 2, SIGINT, 16},
         {Moment::clock_reading, 30, SIGQUIT, 48},
+        // Any other signal whose default would end the process, from kill.
+        {Moment::port_write, 96, SIGUSR1, 32},
+        {Moment::port_write, 96, SIGUSR2, 32},
+        {Moment::clock_reading, 30, SIGALRM, 48},
+        {Moment::clock_reading, 30, SIGVTALRM, 48},
+        {Moment::port_write, 3, SIGPROF, 1},
+        {Moment::port_write, 3, SIGPWR, 1},
+        {Moment::port_write, 3, SIGXCPU, 1},
+        {Moment::port_write, 3, SIGSEGV, 1},  // sent, not a fault
+        {Moment::clock_reading, 2, SIGRTMIN, 16},
+        {Moment::clock_reading, 2, SIGRTMAX, 16},
         // Three whole cycles, then the wait for a third byte.
         {Moment::stop_test, 0, SIGTERM, 3 * 64},
         {Moment::stop_test, 0, SIGHUP, 3 * 64},
@@ -136,7 +160,7 @@ TEST(SignalMoments, AtAnyMomentTheRunEndsInOrder) {
             kill(child, c.signal);
         }
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(ended(child, status));
         close(input[1]);
         termios after{};
         ASSERT_EQ(tcgetattr(terminal, &after), 0);
@@ -154,6 +178,62 @@ TEST(SignalMoments, AtAnyMomentTheRunEndsInOrder) {
         for (const auto& change : vcd.wires.at("DTR").changes) falls += change.second == '0';
         EXPECT_EQ(falls, c.falls);
     }
+}
+
+// nohup's way: a signal the program inherits as ignored stays ignored. A
+// SIGHUP, then a SIGTERM, to a run waiting for input: were the SIGHUP
+// taken, it would end the run first, with 129.
+TEST(SignalMoments, ASignalInheritedAsIgnoredStaysIgnored) {
+    testing::TemporaryFolder folder;
+    int controller = -1, terminal = -1;
+    ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        run_child(Case{Moment::stop_test, 0, 0, 0}, terminal, input[0], folder.path("t.vcd"),
+                  folder.path("err"), SIGHUP);
+    }
+    close(input[0]);
+    ASSERT_TRUE(testing::wait_until([&] { return testing::waits_for_input(child); }));
+    kill(child, SIGHUP);
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(ended(child, status));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    for (int fd : {input[1], terminal, controller}) close(fd);
+}
+
+// The keyboard's terminal hangs up, and no SIGHUP reaches the program
+// (here it inherits SIGHUP as ignored, as when the session leader ignores
+// it): the end of a SIGHUP all the same, not a wait for keys forever.
+TEST(SignalMoments, AHungUpTerminalEndsTheRunAsSighupWould) {
+    testing::TemporaryFolder folder;
+    int controller = -1, terminal = -1;
+    ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(controller);
+        run_child(Case{Moment::stop_test, 0, 0, 0}, terminal, terminal, folder.path("t.vcd"),
+                  folder.path("err"), SIGHUP);
+    }
+    close(terminal);
+    // Start-up is over once the keyboard is raw.
+    ASSERT_TRUE(testing::wait_until([&] {
+        termios now{};
+        return tcgetattr(controller, &now) == 0 && (now.c_lflag & ICANON) == 0;
+    }));
+    close(controller);  // the hang-up
+    int status = 0;
+    ASSERT_TRUE(ended(child, status)) << "it went on after the hang-up";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
+    EXPECT_EQ(testing::read_file(folder.path("err")), "");
+    const auto vcd = testing::parse_vcd(testing::read_file(folder.path("t.vcd")));
+    EXPECT_TRUE(vcd.errors.empty()) << vcd.errors.front();
 }
 
 }  // namespace

@@ -47,10 +47,17 @@ int Console::switch_off_signal_keys(bool keyboard) {
     }
     keyboard_ = keyboard;
     wanted_ = true;
-    return take_again();
+    return take();
 }
 
+// Whatever happened to the settings while the process was stopped (a
+// shell puts its own back), they are taken anew.
 int Console::take_again() {
+    taken_ = false;
+    return take();
+}
+
+int Console::take() {
     if (!wanted_ || taken_) return 0;
     // In the background with input redirected, the terminal's keys cannot
     // reach the program: the terminal stays as it is until it comes to the

@@ -67,6 +67,7 @@ private:
     int tty_ = -1;  // the controlling terminal, or -1 without one
     Input input_ = Input::not_a_device;
     bool in_foreground() const;
+    int take();
 
     bool saved_ = false;    // saved_settings_ holds the settings as found
     bool wanted_ = false;   // the program's settings are asked for

@@ -1,0 +1,152 @@
+// The program under a real interactive shell with job control (bash -i in
+// a tmux pane, without line editing, so that the shell itself leaves the
+// terminal's settings alone): suspended and continued, started in the
+// background, stopped there and ended.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <string>
+
+#include "support/process.h"
+#include "support/vcd_reader.h"
+
+namespace linepattern {
+namespace {
+
+using testing::read_file;
+using testing::shell_output;
+using testing::wait_until;
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    return text;
+}
+
+class InteractiveShell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+        server_ = "linepattern-jobs-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(server_.begin(), server_.end(), '/', '-');
+        tmux("new-session -d -s jobs -x 120 -y 30 'env -i PATH=/usr/bin:/bin TERM=xterm HOME=" +
+             folder_.path("") + " PS1=\"$ \" bash --norc --noediting -i'");
+        tty_ = trimmed(tmux("display-message -p -t jobs '#{pane_tty}'"));
+        type("cd '" + folder_.path("") + "' && stty -g > before.new && mv before.new before");
+        ASSERT_TRUE(wait_for("before")) << "the shell did not start";
+        before_ = read_file(folder_.path("before"));
+    }
+    void TearDown() override {
+        if (!server_.empty()) tmux("kill-server");
+    }
+
+    std::string tmux(const std::string& arguments) {
+        return shell_output("tmux -L '" + server_ + "' " + arguments + " 2>&1");
+    }
+    // A line typed at the shell's prompt.
+    void type(const std::string& line) {
+        std::ofstream(folder_.path("line")) << line;
+        tmux("load-buffer '" + folder_.path("line") + "'");
+        tmux("paste-buffer -t jobs");
+        tmux("send-keys -t jobs Enter");
+    }
+    bool wait_for(const std::string& name) {
+        return wait_until([&] { return access(folder_.path(name).c_str(), F_OK) == 0; });
+    }
+    std::string settings() { return shell_output("stty -g < " + tty_); }
+    bool program_settings() {
+        const std::string all = shell_output("stty -a < " + tty_);
+        return all.find("-isig") != std::string::npos && all.find("-icanon") != std::string::npos;
+    }
+    pid_t pid() { return std::stoi(read_file(folder_.path("pid"))); }
+    bool stopped() { return testing::state_of(pid()) == 'T'; }
+    // Sleeping in a pause, on the simulated port: the cycle goes on.
+    bool running() { return testing::state_of(pid()) == 'S'; }
+    int status() {
+        if (!wait_for("status")) return -1;
+        return std::stoi(read_file(folder_.path("status")));
+    }
+    std::size_t frames() {
+        const auto vcd = testing::parse_vcd(read_file(folder_.path("t.vcd")));
+        EXPECT_TRUE(vcd.errors.empty()) << (vcd.errors.empty() ? "" : vcd.errors.front());
+        return testing::decode_frames(vcd, 20 * 1'000'000).size();
+    }
+
+    testing::TemporaryFolder folder_;
+    std::string server_, tty_, before_;
+    const std::string program_ = LINEPATTERN_BINARY;
+    // The exit status of the command before it, in place at once.
+    const std::string record_status = "echo $? > status.new; mv status.new status";
+};
+
+// Suspended by the shell's way (SIGTSTP) or by SIGSTOP, which nothing can
+// catch, then brought back with fg: the terminal is as found while it is
+// stopped, the program's again once it runs, and Escape still ends it.
+class Suspended : public InteractiveShell, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Suspended, FgTakesTheTerminalAgainAndEscapeStillEnds) {
+    // A stopped job's status would come at once: it is taken after fg.
+    type("sh -c 'echo $$ > pid.new; mv pid.new pid; exec " + program_ + " --port sim --trace t.vcd'");
+    ASSERT_TRUE(wait_for("pid"));
+    ASSERT_TRUE(wait_until([&] { return program_settings() && running(); }));
+    kill(pid(), GetParam());
+    ASSERT_TRUE(wait_until([&] { return stopped(); }));
+    EXPECT_TRUE(wait_until([&] { return settings() == before_; })) << "as found during the stop";
+    type("fg; " + record_status);
+    EXPECT_TRUE(wait_until([&] { return program_settings() && running(); })) << "taken again after fg";
+    tmux("send-keys -t jobs Escape");
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(settings(), before_);
+    EXPECT_EQ(frames() % 4, 0u) << "whole cycles";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, Suspended, ::testing::Values(SIGTSTP, SIGSTOP),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+// With input redirected, the background is no reason to stop: the
+// terminal's keys cannot reach it there, and the terminal is left alone.
+TEST_F(InteractiveShell, InTheBackgroundWithRedirectedInputItRunsAndLeavesTheTerminalAlone) {
+    type(program_ + " --port sim --trace t.vcd < /dev/zero & echo $! > pid.new; mv pid.new pid");
+    ASSERT_TRUE(wait_for("pid"));
+    ASSERT_TRUE(wait_until([&] { return running(); })) << "it stopped: " << testing::state_of(pid());
+    EXPECT_EQ(settings(), before_);
+    type("kill -TERM %1; wait %1; " + record_status);
+    EXPECT_EQ(status(), 128 + SIGTERM);
+    EXPECT_EQ(settings(), before_);
+    EXPECT_GE(frames(), 1u) << "a frame before its first pause";
+}
+
+// With the keyboard as input, the background stops it for the terminal;
+// fg continues it normally.
+TEST_F(InteractiveShell, InTheBackgroundWithTheKeyboardItStopsUntilFg) {
+    type(program_ + " --port sim --trace t.vcd & echo $! > pid.new; mv pid.new pid");
+    ASSERT_TRUE(wait_for("pid"));
+    ASSERT_TRUE(wait_until([&] { return stopped(); }));
+    EXPECT_EQ(settings(), before_);
+    type("fg; " + record_status);
+    EXPECT_TRUE(wait_until([&] { return program_settings() && running(); }));
+    tmux("send-keys -t jobs Escape");
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(settings(), before_);
+    EXPECT_EQ(frames() % 4, 0u);
+    EXPECT_GE(frames(), 4u);
+}
+
+// Stopped for the terminal, then sent SIGTERM and continued: the end of
+// a signal, not a failure of the terminal's settings.
+TEST_F(InteractiveShell, AStoppedJobEndedBySigtermEndsWithItsStatus) {
+    type(program_ + " --port sim --trace t.vcd & echo $! > pid.new; mv pid.new pid");
+    ASSERT_TRUE(wait_for("pid"));
+    ASSERT_TRUE(wait_until([&] { return stopped(); }));
+    type("kill -TERM %1; kill -CONT %1; wait %1; " + record_status);
+    EXPECT_EQ(status(), 128 + SIGTERM);
+    EXPECT_EQ(settings(), before_);
+    EXPECT_TRUE(testing::parse_vcd(read_file(folder_.path("t.vcd"))).errors.empty());
+}
+
+}  // namespace
+}  // namespace linepattern
