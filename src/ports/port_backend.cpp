@@ -1,13 +1,15 @@
 #include "ports/port_backend.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
+
+#include "ports/printable.h"
 
 namespace linepattern {
 
-void PortBackend::describe_failure(int error, char* line, std::size_t size) const {
-    std::snprintf(line, size, "%s: the port failed during the run: %s", name_, std::strerror(error));
+std::string PortBackend::describe_failure(int error) const {
+    return formatted("%s: the port failed during the run: %s", printable(name_).c_str(),
+                     std::strerror(error));
 }
 
 PortOpening refused(int status, const char* format, ...) {
@@ -15,7 +17,7 @@ PortOpening refused(int status, const char* format, ...) {
     opening.status = status;
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(opening.message, sizeof opening.message, format, arguments);
+    opening.message = vformatted(format, arguments);
     va_end(arguments);
     return opening;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace linepattern {
 
@@ -39,7 +40,7 @@ public:
 
     // One line that says what failed, for an error that write_port or
     // finish returned.
-    virtual void describe_failure(int error, char* line, std::size_t size) const;
+    virtual std::string describe_failure(int error) const;
 
     // The name the port was opened by, for messages.
     const char* name() const { return name_; }
@@ -53,7 +54,7 @@ private:
 struct PortOpening {
     std::unique_ptr<PortBackend> port;
     int status = 0;          // a sysexits.h status when `port` is empty
-    char message[256] = {};  // the reason, in one line, naming the port
+    std::string message;  // the reason, in one line, naming the port
 };
 
 // An opening that failed with `status` and a formatted one-line reason.

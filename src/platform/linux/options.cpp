@@ -3,8 +3,9 @@
 #include <getopt.h>
 #include <sysexits.h>
 
-#include <cstdio>
 #include <cstring>
+
+#include "ports/printable.h"
 
 namespace linepattern {
 
@@ -24,7 +25,7 @@ const char* const help_text =
     "\n"
     "See linepattern(1).\n";
 
-int parse_options(int argc, char** argv, Options& options, char* error, int error_size) {
+int parse_options(int argc, char** argv, Options& options, std::string& error) {
     static const option long_options[] = {
         {"port", required_argument, nullptr, 'p'},
         {"trace", required_argument, nullptr, 't'},
@@ -32,41 +33,40 @@ int parse_options(int argc, char** argv, Options& options, char* error, int erro
         {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
     };
+    const auto refuse = [&](const std::string& what) {
+        error = what + "; " + usage_line;
+        return EX_USAGE;
+    };
     options = Options{};
     opterr = 0;  // the messages are ours, one line each
     optind = 0;  // glibc: a full reset, so that parsing can run again
     for (;;) {
         const int option = getopt_long(argc, argv, "+:p:t:hV", long_options, nullptr);
         if (option == -1) break;
+        const std::string given = printable(argv[optind - 1]);
         switch (option) {
             case 'p': options.port = optarg; break;
             case 't': options.trace = optarg; break;
             case 'h': options.action = Options::Action::help; break;
             case 'V': options.action = Options::Action::version; break;
-            case ':':
-                std::snprintf(error, error_size, "option '%s' needs a value; %s", argv[optind - 1],
-                              usage_line);
-                return EX_USAGE;
+            case ':': return refuse("option '" + given + "' needs a value");
             default:
-                // A long option is named as given; a short one may sit in a cluster.
-                if (std::strncmp(argv[optind - 1], "--", 2) == 0 || optopt == 0) {
-                    std::snprintf(error, error_size, "unknown option '%s'; %s", argv[optind - 1],
-                                  usage_line);
-                } else {
-                    std::snprintf(error, error_size, "unknown option '-%c'; %s", optopt,
-                                  usage_line);
+                if (std::strncmp(argv[optind - 1], "--", 2) == 0) {
+                    // glibc names the option in optopt when it exists but
+                    // was given a value it does not take (--help=x).
+                    const std::string name = given.substr(0, given.find('='));
+                    if (optopt != 0) return refuse("option '" + name + "' takes no value");
+                    return refuse("unknown option '" + given + "'");
                 }
-                return EX_USAGE;
+                // A short one may sit in a cluster: named alone.
+                if (optopt == 0) return refuse("unknown option '" + given + "'");
+                const char letter[2] = {static_cast<char>(optopt), '\0'};
+                return refuse("unknown option '-" + printable(letter) + "'");
         }
     }
-    if (optind < argc) {
-        std::snprintf(error, error_size, "unexpected argument '%s'; %s", argv[optind], usage_line);
-        return EX_USAGE;
-    }
-    if (options.port[0] == '\0') {
-        std::snprintf(error, error_size, "the port name is empty; %s", usage_line);
-        return EX_USAGE;
-    }
+    if (optind < argc) return refuse("unexpected argument '" + printable(argv[optind]) + "'");
+    if (options.port[0] == '\0') return refuse("the port name is empty");
+    if (options.trace != nullptr && options.trace[0] == '\0') return refuse("the trace file name is empty");
     return 0;
 }
 

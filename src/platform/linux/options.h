@@ -1,6 +1,8 @@
 // The command line: linepattern [--port PORT] [--trace FILE]
 #pragma once
 
+#include <string>
+
 namespace linepattern {
 
 inline constexpr const char* default_port = "/dev/ttyS0";
@@ -20,6 +22,6 @@ extern const char* const help_text;
 
 // Parses the arguments. Returns 0, or EX_USAGE with a one-line message in
 // `error` (without a newline).
-int parse_options(int argc, char** argv, Options& options, char* error, int error_size);
+int parse_options(int argc, char** argv, Options& options, std::string& error);
 
 }  // namespace linepattern

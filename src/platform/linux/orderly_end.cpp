@@ -1,5 +1,6 @@
 #include "platform/linux/orderly_end.h"
 
+#include <errno.h>
 #include <sysexits.h>
 
 #include <cstdarg>
@@ -9,15 +10,15 @@
 
 #include "platform/linux/terminal/console.h"
 #include "ports/port_backend.h"
+#include "ports/printable.h"
 
 namespace linepattern {
 
 namespace {
 
 void vreport(const char* format, va_list arguments) {
-    char line[512];
-    std::vsnprintf(line, sizeof line, format, arguments);
-    std::fprintf(stderr, "linepattern: %s\n", line);
+    const std::string line = vformatted(format, arguments);
+    std::fprintf(stderr, "linepattern: %s\n", line.c_str());
     std::fflush(stderr);
 }
 
@@ -39,16 +40,18 @@ void OrderlyEnd::put_right(int& status) {
     if (console_ != nullptr) console_->restore();
     if (port_ == nullptr) return;
     if (const int error = port_->finish(); error != 0) {
-        char line[512];
-        port_->describe_failure(error, line, sizeof line);
-        report("%s", line);
+        report("%s", port_->describe_failure(error).c_str());
         if (status == 0) status = EX_IOERR;
     }
 }
 
 void OrderlyEnd::finish(int status) {
     put_right(status);
-    std::fflush(stdout);
+    // What is left of standard output, checked as every write is.
+    if (std::fflush(stdout) != 0 && status == 0) {
+        report("standard output: %s", std::strerror(errno));
+        status = EX_IOERR;
+    }
     exit_function_(status);
     std::abort();  // an exit function that returns is a fault of the caller
 }

@@ -2,6 +2,8 @@
 // command line to the driver's first step.
 #include "platform/linux/start_up.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <sysexits.h>
 
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "ports/port_table.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/signals.h"
+#include "ports/printable.h"
 
 #ifndef LINEPATTERN_VERSION
 #define LINEPATTERN_VERSION "0"
@@ -25,36 +28,75 @@
 
 namespace linepattern {
 
+namespace {
+
+// Writes `text` to standard output and flushes it: 0, or EX_IOERR with a
+// message, as a full disk or a closed pipe must not pass for success.
+int print(const char* text) {
+    if (std::fputs(text, stdout) == EOF || std::fflush(stdout) != 0) {
+        report("standard output: %s", std::strerror(errno));
+        return EX_IOERR;
+    }
+    return 0;
+}
+
+// Which standard stream, if any, the trace's path names: the same file
+// (device and inode) as standard input or output. Only a regular file
+// counts: /dev/null as both is no harm.
+const char* standard_stream_named(const char* path) {
+    struct stat trace {};
+    if (stat(path, &trace) != 0 || !S_ISREG(trace.st_mode)) return nullptr;
+    const char* const names[] = {"standard input", "standard output"};
+    for (int fd = 0; fd <= 1; ++fd) {
+        struct stat stream {};
+        if (fstat(fd, &stream) == 0 && stream.st_dev == trace.st_dev && stream.st_ino == trace.st_ino) {
+            return names[fd];
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 int run_program(int argc, char** argv, const ProgramSettings& settings) {
     Options options;
-    char error[512];
-    if (const int status = parse_options(argc, argv, options, error, sizeof error); status != 0) {
-        report("%s", error);
+    std::string error;
+    if (const int status = parse_options(argc, argv, options, error); status != 0) {
+        report("%s", error.c_str());
         return status;
     }
-    if (options.action == Options::Action::help) {
-        std::fputs(help_text, stdout);
-        return 0;
-    }
-    if (options.action == Options::Action::version) {
-        std::puts("linepattern " LINEPATTERN_VERSION);
-        return 0;
-    }
+    // SIGPIPE ignored from here on: a closed pipe is a failed write.
+    signal(SIGPIPE, SIG_IGN);
+    if (options.action == Options::Action::help) return print(help_text);
+    if (options.action == Options::Action::version) return print("linepattern " LINEPATTERN_VERSION "\n");
 
     ensure_standard_descriptors();
+    if (options.trace != nullptr) {
+        // Refused before anything is created: the trace would destroy
+        // the input, or the program would read its own trace.
+        if (const char* stream = standard_stream_named(options.trace)) {
+            report("trace %s: is %s; name another file", printable(options.trace).c_str(), stream);
+            return EX_USAGE;
+        }
+    }
     catch_signals();
     OrderlyEnd end;
     Console console;
     console.start_up();
 
     PortOpening opening = open_port(options.port, options.trace);
+    if (opening.port) end.attach_port(opening.port.get());
+    // A signal during start-up (an open that waited) ends the run as a
+    // signal, whatever the open then said.
+    if (const int number = caught_signal(); number != 0) end.finish_after_signal(number);
     if (!opening.port) {
-        report("%s", opening.message);
+        report("%s", opening.message.c_str());
         return opening.status;
     }
-    end.attach_port(opening.port.get());
 
-    write_no87_message(std::getenv("NO87"), stdout);
+    if (const int failure = write_no87_message(std::getenv("NO87"), stdout); failure != 0) {
+        end.fail(EX_IOERR, "standard output: %s", std::strerror(failure));
+    }
 
     LinuxPlatform platform(*opening.port, console, end,
                            TimeOfDayService(system_time_source(), settings.idle_clock));

@@ -29,8 +29,10 @@ PortOpening open_io_port(IoCalls* calls, GiveUpRoot give_up_root) {
         return refused(EX_OSERR, "io: cannot get port I/O: %s", std::strerror(error));
     }
     PortOpening opening;
-    if (const int failed = give_up_root(opening.message, sizeof opening.message); failed != 0) {
+    char reason[256] = {};
+    if (const int failed = give_up_root(reason, sizeof reason); failed != 0) {
         opening.status = failed;
+        opening.message = reason;
         return opening;
     }
     opening.port = std::make_unique<IoPort>(*calls);

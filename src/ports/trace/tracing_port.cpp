@@ -1,10 +1,13 @@
 #include "ports/trace/tracing_port.h"
 
+#include <errno.h>
+#include <sys/stat.h>
 #include <sysexits.h>
 
-#include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "ports/printable.h"
 
 namespace linepattern {
 
@@ -49,18 +52,19 @@ int TracingPort::finish() {
     return inner_->finish();
 }
 
-void TracingPort::describe_failure(int error, char* line, std::size_t size) const {
-    if (trace_failed_) {
-        std::snprintf(line, size, "trace %s: %s", trace_.path(), std::strerror(error));
-    } else {
-        inner_->describe_failure(error, line, size);
-    }
+std::string TracingPort::describe_failure(int error) const {
+    if (!trace_failed_) return inner_->describe_failure(error);
+    return formatted("trace %s: %s", printable(trace_.path()).c_str(), std::strerror(error));
 }
 
 PortOpening open_traced(std::unique_ptr<PortBackend> inner, const char* path, TraceClock clock) {
     auto traced = std::make_unique<TracingPort>(std::move(inner), clock);
     if (const int error = traced->open(path); error != 0) {
-        return refused(EX_CANTCREAT, "trace %s: %s", path, std::strerror(error));
+        // ENXIO from a FIFO opened without waiting: nobody reads it yet.
+        struct stat status {};
+        const bool fifo = stat(path, &status) == 0 && S_ISFIFO(status.st_mode);
+        const char* reason = error == ENXIO && fifo ? "no process reads the FIFO" : std::strerror(error);
+        return refused(EX_CANTCREAT, "trace %s: %s", printable(path).c_str(), reason);
     }
     PortOpening opening;
     opening.port = std::move(traced);

@@ -28,7 +28,7 @@ public:
     int write_port(std::uint16_t port, std::uint8_t value) override;
     bool device_outputs(DeviceOutputs& outputs) const override;
     int finish() override;
-    void describe_failure(int error, char* line, std::size_t size) const override;
+    std::string describe_failure(int error) const override;
 
     // Time 0 of the trace on the monotonic clock.
     std::uint64_t start_ns() const { return start_ns_; }

@@ -32,8 +32,12 @@ VcdTrace::~VcdTrace() {
 }
 
 int VcdTrace::open(const char* path, bool with_device, timespec wall) {
-    fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Non-blocking, so that a FIFO nobody reads refuses at once (ENXIO)
+    // instead of holding the program in open; writes block as usual.
+    fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd_ < 0) return errno;
+    const int flags = fcntl(fd_, F_GETFL);
+    if (flags < 0 || fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
     path_ = path;
     wires_ = line_wires + (with_device ? device_wires : 0);
 
@@ -143,6 +147,13 @@ void VcdTrace::append_number(std::uint64_t value) {
     while (count > 0) buffer_[used_++] = digits[--count];
 }
 
+// The buffer always begins at a record (a time and its changes), and so
+// does every record after a newline and a '#'.
+std::size_t VcdTrace::last_record_start(std::size_t at) const {
+    while (at > 0 && !(at < used_ && buffer_[at] == '#' && buffer_[at - 1] == '\n')) --at;
+    return at;
+}
+
 int VcdTrace::flush() {
     std::size_t done = 0;
     while (done < used_) {
@@ -150,12 +161,19 @@ int VcdTrace::flush() {
         if (written < 0) {
             if (errno == EINTR) continue;
             const int error = errno;
+            // A full disk or a size limit leaves part of a record: the file
+            // is cut back to the last whole one, which needs no space, so
+            // that it stays a valid trace up to the failure. A pipe cannot
+            // be cut; nothing is lost by trying.
+            const int cut = ftruncate(fd_, static_cast<off_t>(written_ + last_record_start(done)));
+            (void)cut;
             used_ = 0;  // what could not be written is lost; the caller ends the run
             failed_ = true;
             return error;
         }
         done += static_cast<std::size_t>(written);
     }
+    written_ += used_;
     used_ = 0;
     return 0;
 }

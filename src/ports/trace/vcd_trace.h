@@ -58,6 +58,7 @@ private:
     void append_change(int wire, char value);
     void append_time(std::uint64_t time_ns);
     int flush();
+    std::size_t last_record_start(std::size_t at) const;
 
     int fd_ = -1;
     bool failed_ = false;
@@ -66,6 +67,7 @@ private:
     char values_[line_wires + device_wires] = {};
     std::uint64_t last_time_ = 0;
     std::size_t used_ = 0;
+    std::uint64_t written_ = 0;  // bytes in the file, up to a whole record
     char buffer_[buffer_size];
 };
 

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ports/printable.h"
 #include "ports/uart_lines.h"
 
 namespace linepattern {
@@ -47,37 +49,50 @@ termios program_settings(termios settings) {
     return settings;
 }
 
-// Which group may open the device, for the permission message.
-void group_of(const char* path, char* name, std::size_t size) {
-    std::snprintf(name, size, "dialout");
+// Who may open the device, for the permission message: its group when
+// the group may read and write it, otherwise only its owner.
+std::string who_may_open(const char* path) {
     struct stat status {};
-    if (stat(path, &status) != 0) return;
-    group entry{};
-    group* found = nullptr;
-    char buffer[1024];
-    if (getgrgid_r(status.st_gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
-        std::snprintf(name, size, "%s", found->gr_name);
+    if (stat(path, &status) != 0) return "the user needs the port's group, usually dialout";
+    if ((status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP)) {
+        group entry{};
+        group* found = nullptr;
+        char buffer[1024];
+        if (getgrgid_r(status.st_gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+            return formatted("the user needs the port's group, %s", printable(found->gr_name).c_str());
+        }
+        return formatted("the user needs the port's group, number %u", static_cast<unsigned>(status.st_gid));
     }
+    if (status.st_uid == 0) return "only root may open it";
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(status.st_uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+        return formatted("only its owner, %s, may open it", printable(found->pw_name).c_str());
+    }
+    return formatted("only its owner, user number %u, may open it", static_cast<unsigned>(status.st_uid));
+}
+
+// One text for the two ways of finding the port in use: another
+// program's exclusive open (EBUSY) and its lock.
+PortOpening in_use(const std::string& shown) {
+    return refused(EX_TEMPFAIL, "%s: in use by another program", shown.c_str());
 }
 
 PortOpening open_failure(const char* path, int error) {
+    const std::string shown = printable(path);
     switch (error) {
         case ENOENT:
         case ENODEV:
         case ENXIO:
-            return refused(EX_UNAVAILABLE, "%s: no such device (%s)", path, std::strerror(error));
+            return refused(EX_UNAVAILABLE, "%s: no such device (%s)", shown.c_str(), std::strerror(error));
         case EACCES:
-        case EPERM: {
-            char name[64];
-            group_of(path, name, sizeof name);
-            return refused(EX_NOPERM, "%s: permission denied; the user needs the port's group, %s",
-                           path, name);
-        }
+        case EPERM:
+            return refused(EX_NOPERM, "%s: permission denied; %s", shown.c_str(), who_may_open(path).c_str());
         case EBUSY:
-            return refused(EX_TEMPFAIL, "%s: in use by another program (%s)", path,
-                           std::strerror(error));
+            return in_use(shown);
         default:
-            return refused(EX_UNAVAILABLE, "%s: cannot open: %s", path, std::strerror(error));
+            return refused(EX_UNAVAILABLE, "%s: cannot open: %s", shown.c_str(), std::strerror(error));
     }
 }
 
@@ -99,6 +114,7 @@ int TtyPort::write_port(std::uint16_t port, std::uint8_t value) {
 PortOpening open_tty_port(const char* path, SerialCalls& calls) {
     const int fd = calls.open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return open_failure(path, errno);
+    const std::string shown = printable(path);
     auto give_up = [&](PortOpening opening) {
         calls.close(fd);
         return opening;
@@ -108,25 +124,25 @@ PortOpening open_tty_port(const char* path, SerialCalls& calls) {
     termios found{};
     if (calls.fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode) ||
         calls.tcgetattr(fd, &found) != 0) {
-        return give_up(refused(EX_UNAVAILABLE, "%s: not a serial device", path));
+        return give_up(refused(EX_UNAVAILABLE, "%s: not a serial device", shown.c_str()));
     }
     if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) {
-            return give_up(refused(EX_TEMPFAIL, "%s: in use by another program", path));
+            return give_up(in_use(shown));
         }
-        return give_up(refused(EX_UNAVAILABLE, "%s: cannot lock: %s", path, std::strerror(errno)));
+        return give_up(refused(EX_UNAVAILABLE, "%s: cannot lock: %s", shown.c_str(), std::strerror(errno)));
     }
     if (calls.ioctl(fd, TIOCEXCL) != 0) {
-        return give_up(refused(EX_IOERR, "%s: cannot take for exclusive use: %s", path,
+        return give_up(refused(EX_IOERR, "%s: cannot take for exclusive use: %s", shown.c_str(),
                                std::strerror(errno)));
     }
     const int flags = calls.get_flags(fd);
     if (flags < 0 || calls.set_flags(fd, flags & ~O_NONBLOCK) != 0) {
-        return give_up(refused(EX_IOERR, "%s: cannot set up: %s", path, std::strerror(errno)));
+        return give_up(refused(EX_IOERR, "%s: cannot set up: %s", shown.c_str(), std::strerror(errno)));
     }
     const termios settings = program_settings(found);
     if (calls.tcsetattr(fd, &settings) != 0) {
-        return give_up(refused(EX_IOERR, "%s: cannot set the line format: %s", path,
+        return give_up(refused(EX_IOERR, "%s: cannot set the line format: %s", shown.c_str(),
                                std::strerror(errno)));
     }
     PortOpening opening;

@@ -22,10 +22,8 @@ Parsed parse(std::vector<std::string> arguments) {
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     Parsed parsed{};
-    char error[512] = {};
     parsed.status = parse_options(static_cast<int>(arguments.size()), argv.data(), parsed.options,
-                                  error, sizeof error);
-    parsed.error = error;
+                                  parsed.error);
     // The strings live in `arguments`; keep copies for the checks.
     static std::string port, trace;
     port = parsed.options.port;
@@ -75,8 +73,13 @@ TEST(Options, RefusesWrongUseWithOneLineAndUsageStatus) {
         {{"--trace"}, "--trace"},
         {{"-p"}, "-p"},
         {{"--port", "sim", "extra"}, "extra"},
-        {{"--port="}, "empty"},
-        {{"--help=yes"}, "--help=yes"},
+        {{"--port="}, "the port name is empty"},
+        {{"--trace", ""}, "the trace file name is empty"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+        {{"--version=1"}, "option '--version' takes no value"},
+        // Control characters are shown escaped, never raw.
+        {{"--\x1b[2J"}, "unknown option '--\\e[2J'"},
+        {{"sim\nlinepattern: fake"}, "unexpected argument 'sim\\nlinepattern: fake'"},
     };
     for (const auto& c : cases) {
         const Parsed parsed = parse(c.arguments);
@@ -84,6 +87,7 @@ TEST(Options, RefusesWrongUseWithOneLineAndUsageStatus) {
         EXPECT_NE(parsed.error.find(c.names), std::string::npos) << parsed.error;
         EXPECT_NE(parsed.error.find("usage: linepattern"), std::string::npos) << parsed.error;
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << "one line: " << parsed.error;
+        EXPECT_EQ(parsed.error.find('\x1b'), std::string::npos) << "no raw ESC: " << parsed.error;
     }
 }
 

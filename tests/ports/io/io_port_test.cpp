@@ -60,7 +60,7 @@ TEST(IoPort, WithoutThePrivilegeAClearError) {
     const PortOpening opening = open_io_port(&machine, root_cannot_be_given_up);
     EXPECT_EQ(opening.port, nullptr);
     EXPECT_EQ(opening.status, EX_NOPERM);
-    EXPECT_STREQ(opening.message, "io: permission denied: port I/O needs root or CAP_SYS_RAWIO");
+    EXPECT_EQ(opening.message, "io: permission denied: port I/O needs root or CAP_SYS_RAWIO");
 }
 
 TEST(IoPort, ARootThatCannotBeGivenUpStopsTheRun) {

@@ -120,9 +120,8 @@ TEST(TracingPort, AFailingPortIsNamedAndTheTraceEndsBeforeTheFailedWrite) {
         if ((error = opening.port->write_port(0x3FC, value)) != 0) break;
     }
     ASSERT_EQ(error, EIO);
-    char line[256];
-    opening.port->describe_failure(error, line, sizeof line);
-    EXPECT_STREQ(line, "/dev/ttyUSB0: the port failed during the run: Input/output error");
+    EXPECT_EQ(opening.port->describe_failure(error),
+              "/dev/ttyUSB0: the port failed during the run: Input/output error");
     ASSERT_EQ(opening.port->finish(), 0) << "the trace itself is fine";
     const auto vcd = parse_vcd(read_file(folder.path("t.vcd")));
     ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();

@@ -1,18 +1,25 @@
 #include "ports/tty/tty_port.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sysexits.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ports/uart_lines.h"
 #include "ports/tty/fake_serial_calls.h"
+#include "support/process.h"
 
 namespace linepattern {
 namespace {
@@ -118,12 +125,57 @@ TEST(TtyPort, EachOpeningFailureHasItsMessageAndStatus) {
     }
 }
 
+// The lock and the kernel's exclusive open find the port in use in two
+// ways; the user reads one text.
+TEST(TtyPort, BothWaysOfFindingThePortInUseSayTheSame) {
+    for (const auto& [call, error] : {std::pair{"open", EBUSY}, std::pair{"flock", EWOULDBLOCK}}) {
+        FakeSerialCalls kernel;
+        kernel.failing[call] = error;
+        const PortOpening opening = open_tty_port("/dev/ttyUSB3", kernel);
+        EXPECT_EQ(opening.status, EX_TEMPFAIL) << call;
+        EXPECT_EQ(opening.message, "/dev/ttyUSB3: in use by another program") << call;
+    }
+}
+
+// A permission error names the group only where the group may open the
+// device; otherwise it says who may.
+TEST(TtyPort, APermissionErrorSaysWhoMayOpenThePort) {
+    if (geteuid() != 0) GTEST_SKIP() << "making files of other owners needs root";
+    testing::TemporaryFolder folder;
+    const struct {
+        const char* name;
+        mode_t mode;
+        const char* owner;
+        const char* group;
+        const char* says;
+    } cases[] = {
+        {"group-may", 0660, "root", "dialout", "permission denied; the user needs the port's group, dialout"},
+        {"group-may-not", 0600, "root", "dialout", "permission denied; only root may open it"},
+        {"owner-only", 0600, "nobody", "dialout", "permission denied; only its owner, nobody, may open it"},
+        {"group-reads-only", 0640, "nobody", "dialout", "permission denied; only its owner, nobody, may open it"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.path(c.name);
+        std::ofstream(path).close();
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const passwd* owner = getpwnam(c.owner);
+        const group* group_entry = getgrnam(c.group);
+        ASSERT_TRUE(owner != nullptr && group_entry != nullptr) << c.owner << ":" << c.group;
+        ASSERT_EQ(chown(path.c_str(), owner->pw_uid, group_entry->gr_gid), 0);
+        FakeSerialCalls kernel;
+        kernel.failing["open"] = EACCES;
+        const PortOpening opening = open_tty_port(path.c_str(), kernel);
+        EXPECT_EQ(opening.status, EX_NOPERM) << c.name;
+        EXPECT_EQ(opening.message, path + ": " + c.says) << c.name;
+    }
+}
+
 TEST(TtyPort, AFileThatIsNotACharacterDeviceIsRefused) {
     FakeSerialCalls kernel;
     kernel.character_device = false;
     const PortOpening opening = open_tty_port("/tmp/somefile", kernel);
     EXPECT_EQ(opening.status, EX_UNAVAILABLE);
-    EXPECT_STREQ(opening.message, "/tmp/somefile: not a serial device");
+    EXPECT_EQ(opening.message, "/tmp/somefile: not a serial device");
 }
 
 TEST(TtyPort, AFailureDuringTheRunIsReportedNotSwallowed) {

@@ -1,0 +1,21 @@
+// Names as they go into a message: a path or an argument can hold any
+// byte, and a newline or an ESC printed raw would break the message's one
+// line or drive the terminal it is read on.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+namespace linepattern {
+
+// `name` with every byte that is not printable written as an escape
+// (\n, \t, \e, \xHH); a backslash is doubled, so that nothing is
+// ambiguous. UTF-8 characters other than control characters stay as
+// they are.
+std::string printable(const char* name);
+
+// printf into a string of whatever length it needs: a message is never cut.
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string vformatted(const char* format, va_list arguments);
+
+}  // namespace linepattern
