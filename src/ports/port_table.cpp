@@ -15,6 +15,7 @@ namespace {
 struct PortKind {
     const char* name;
     PortOpening (*open)(const char* name);
+    bool needs_rights;  // to be opened; the port gives them up itself
 };
 
 PortOpening open_sim(const char*) {
@@ -29,8 +30,8 @@ PortOpening open_tty(const char* path) { return open_tty_port(path); }
 
 // The named ports; any other name is the path of a serial device.
 const PortKind port_kinds[] = {
-    {"sim", open_sim},
-    {"io", open_io},
+    {"sim", open_sim, false},
+    {"io", open_io, true},
 };
 
 PortOpening open_backend(const char* name) {
@@ -41,6 +42,13 @@ PortOpening open_backend(const char* name) {
 }
 
 }  // namespace
+
+bool needs_rights_to_open(const char* name) {
+    for (const PortKind& kind : port_kinds) {
+        if (std::strcmp(kind.name, name) == 0) return kind.needs_rights;
+    }
+    return false;
+}
 
 PortOpening open_port(const char* name, const char* trace_path) {
     PortOpening opening = open_backend(name);

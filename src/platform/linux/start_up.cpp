@@ -17,6 +17,7 @@
 #include "platform/linux/no87.h"
 #include "platform/linux/options.h"
 #include "platform/linux/orderly_end.h"
+#include "ports/io/privileges.h"
 #include "ports/port_table.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/signals.h"
@@ -64,6 +65,17 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
     if (const int status = parse_options(argc, argv, options, error); status != 0) {
         report("%s", error.c_str());
         return status;
+    }
+    // Installed setuid or setgid (say, for the io port): every other port,
+    // and any trace, is opened with the user's own rights, so the extra
+    // ones go before anything is opened. The io port gives them up itself,
+    // right after ioperm().
+    if (!needs_rights_to_open(options.port)) {
+        char reason[512] = {};
+        if (const int failed = give_up_borrowed_rights(printable(options.port).c_str(), reason, sizeof reason)) {
+            report("%s", reason);
+            return failed;
+        }
     }
     // SIGPIPE ignored from here on: a closed pipe is a failed write.
     signal(SIGPIPE, SIG_IGN);

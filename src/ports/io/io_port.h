@@ -23,9 +23,10 @@ private:
 
 using GiveUpRoot = int (*)(char* message, std::size_t size);
 
-// Asks for exactly the two registers (LCR and MCR), then, when started
-// through sudo, gives up root for the user who ran sudo.
+// Asks for exactly the two registers (LCR and MCR), then gives up what
+// rights it has beyond the user's: those of a setuid or setgid install,
+// or, when started through sudo, root for the user who ran sudo.
 PortOpening open_io_port(IoCalls* calls = system_io_calls(),
-                         GiveUpRoot give_up_root = give_up_sudo_root);
+                         GiveUpRoot give_up_root = give_up_extra_rights);
 
 }  // namespace linepattern

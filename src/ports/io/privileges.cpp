@@ -24,6 +24,33 @@ bool parse_id(const char* text, unsigned long& id) {
 
 }  // namespace
 
+bool runs_with_borrowed_rights() { return geteuid() != getuid() || getegid() != getgid(); }
+
+int give_up_borrowed_rights(const char* port, char* message, std::size_t size) {
+    if (!runs_with_borrowed_rights()) return 0;
+    const uid_t user = getuid();
+    const gid_t group = getgid();
+    // The group first: once the user is given up, the group could not be.
+    if (setresgid(group, group, group) != 0 || setresuid(user, user, user) != 0) {
+        std::snprintf(message, size, "%s: cannot give up the rights the program was installed with: %s",
+                      port, std::strerror(errno));
+        return EX_NOPERM;
+    }
+    uid_t real = 0, effective = 0, saved = 0;
+    gid_t real_group = 0, effective_group = 0, saved_group = 0;
+    if (getresuid(&real, &effective, &saved) != 0 || getresgid(&real_group, &effective_group, &saved_group) != 0 ||
+        effective != user || saved != user || effective_group != group || saved_group != group) {
+        std::snprintf(message, size, "%s: the rights the program was installed with could not be given up", port);
+        return EX_NOPERM;
+    }
+    return 0;
+}
+
+int give_up_extra_rights(char* message, std::size_t size) {
+    if (runs_with_borrowed_rights()) return give_up_borrowed_rights("io", message, size);
+    return give_up_sudo_root(message, size);
+}
+
 int give_up_sudo_root(char* message, std::size_t size) {
     if (geteuid() != 0) return 0;
     const char* uid_text = std::getenv("SUDO_UID");
