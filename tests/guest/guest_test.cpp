@@ -252,6 +252,23 @@ TEST_F(Guest, StartedThroughSudoTheProgramGivesUpRootAfterIoperm) {
     EXPECT_EQ(mcr_values, expected_mcr(1)) << "the cycle, written with root given up";
 }
 
+// A file capability, cap_sys_rawio, lets a user drive the UART without
+// root; the user's trace is the user's, and without it permission is
+// denied with the reason.
+TEST_F(Guest, AFileCapabilityLetsAUserDriveTheUart) {
+    EXPECT_EQ(console_field("status", "io-cap"), "0");
+    EXPECT_EQ(console_field("stderr", "io-cap"), "");
+    std::vector<int> mcr_values;
+    for (const RegisterWrite& write : run_writes("io-cap"))
+        if (write.offset == mcr) mcr_values.push_back(write.value);
+    EXPECT_EQ(mcr_values, expected_mcr(1)) << "the cycle, written by the user";
+    EXPECT_NE(console_.find("@@owner-cap 1234:2345@@"), std::string::npos) << "the trace is the user's";
+    EXPECT_EQ(console_field("status", "io-nocap"), "77");
+    EXPECT_EQ(console_field("stderr", "io-nocap"),
+              "linepattern: io: permission denied: port I/O needs root or CAP_SYS_RAWIO");
+    EXPECT_TRUE(run_writes("io-nocap").empty()) << "nothing written without the right";
+}
+
 // Register writes per second within a frame, from the guest's traces:
 // 45 writes lie between a frame's first and last rising edge of DTR.
 double writes_per_second(const std::string& vcd_text) {
@@ -283,8 +300,10 @@ TEST_F(Guest, FiguresOfEachBackend) {
     const std::string io_strace = guest_file("strace-io");
     const int tty_ioctls = syscall_count(tty_strace, "ioctl");
     const int io_ioctls = syscall_count(io_strace, "ioctl");
-    // The pauses' sleeps aside: they go with the clock's hundredths, not the writes.
-    const int io_total = syscall_count(io_strace, "total") - syscall_count(io_strace, "clock_nanosleep");
+    // The pauses' sleeps aside (they go with the clock's hundredths, not
+    // the writes), and the signal handlers' set-up, two calls a signal.
+    const int io_total = syscall_count(io_strace, "total") - syscall_count(io_strace, "clock_nanosleep") -
+                         syscall_count(io_strace, "rt_sigaction");
     std::printf("register writes per second in the guest (traced): tty %.0f, io %.0f (io/tty %.2f)\n",
                 tty_rate, io_rate, io_rate / tty_rate);
     std::printf("one cycle, 194 register writes: tty %d ioctl calls, io %d ioctl calls, %d other system calls in all\n",
