@@ -165,12 +165,31 @@ TEST(PauseFor, APauseAcrossMidnightEndsAfterItsLength) {
     }
 }
 
-TEST(PauseFor, AClockSetBackEndsThePauseAtOnce) {
+// A step back to before the pause's first reading ends it at that reading.
+TEST(PauseFor, AClockSetBackBeforeTheFirstReadingEndsThePauseAtOnce) {
     const std::uint32_t start = hundredths_of(2, 30, 0, 0);
     const std::uint32_t steps_back[] = {2, 50, hundredths_of(1, 0, 0, 0), hundredths_of(2, 0, 0, 0)};
     for (const std::uint32_t step : steps_back) {
         // Start, one reading a hundredth on, then the step back.
         EXPECT_EQ(readings_taken({start, start + 1, start + 1 - step}, 0.1f), 3u) << step;
+    }
+}
+
+// A smaller step back, to a reading at or after the first, lengthens the
+// pause by the step: the pause still waits for 0.1 s past its first
+// reading on the clock as it now reads.
+TEST(PauseFor, ASmallerStepBackLengthensThePauseByTheStep) {
+    const std::uint32_t start = hundredths_of(2, 30, 0, 0);
+    for (const std::uint32_t step : {1u, 3u, 5u}) {
+        // Five hundredths waited, then the step back, then a hundredth a reading.
+        std::vector<std::uint32_t> script = {start, start + 1, start + 2, start + 3, start + 4, start + 5};
+        for (std::uint32_t at = start + 5 - step; at <= start + 12; ++at) script.push_back(at);
+        // It ends at the reading start + 10 or + 11 all the same (the 11th
+        // or 12th reading without the step), which now comes `step`
+        // readings later.
+        const std::size_t taken = readings_taken(script, 0.1f);
+        EXPECT_GE(taken, 11 + 1 + step) << step;
+        EXPECT_LE(taken, 12 + 1 + step) << step;
     }
 }
 
