@@ -1,5 +1,7 @@
 #include "ports/port_backend.h"
 
+#include <sysexits.h>
+
 #include <cstdarg>
 #include <cstring>
 
@@ -11,6 +13,8 @@ std::string PortBackend::describe_failure(int error) const {
     return formatted("%s: the port failed during the run: %s", printable(name_).c_str(),
                      std::strerror(error));
 }
+
+int PortBackend::failure_status(int) const { return EX_IOERR; }
 
 PortOpening refused(int status, const char* format, ...) {
     PortOpening opening;

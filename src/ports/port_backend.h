@@ -39,8 +39,14 @@ public:
     virtual int finish() { return 0; }
 
     // One line that says what failed, for an error that write_port or
-    // finish returned.
+    // finish returned, and the sysexits status it ends the program with.
     virtual std::string describe_failure(int error) const;
+    virtual int failure_status(int error) const;
+
+    // A descriptor that reports POLLHUP or POLLERR once the port has gone
+    // (a USB adapter unplugged), for the platform to watch while it waits;
+    // -1 for a port that cannot go.
+    virtual int watch_descriptor() const { return -1; }
 
     // The name the port was opened by, for messages.
     const char* name() const { return name_; }

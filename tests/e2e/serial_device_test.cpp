@@ -1,10 +1,12 @@
-// The real program on serial devices the host can offer safely: pseudo-
-// terminals, which take the break but have no modem lines, and things
-// that are not serial devices at all. (Real UARTs are tested in a guest.)
+// The real program on devices the host can offer safely: pseudo-
+// terminals, which have no modem lines, and things that are not serial
+// devices at all. (Real UARTs and USB adapters are tested in a guest.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <sysexits.h>
 #include <unistd.h>
 
@@ -50,29 +52,28 @@ void expect_one_line(const Finished& finished, const std::string& text) {
     EXPECT_EQ(finished.err, "linepattern: " + text + "\n");
 }
 
-TEST(SerialDevice, APortThatFailsDuringTheRunEndsItWithTheTraceComplete) {
+// A terminal given as the port by mistake (a pty, the console) has no
+// modem-control lines: refused before anything of it is changed, its
+// settings and its exclusive flag as found. (A port that fails during the
+// run is tested through the port's seam for system calls, and in the
+// guest by unplugging a USB adapter.)
+TEST(SerialDevice, ATerminalGivenAsThePortIsLeftAsFound) {
     PseudoTerminal terminal;
+    termios before{};
+    ASSERT_EQ(tcgetattr(terminal.device(), &before), 0);
     TemporaryFolder folder;
     const Finished finished = run_on(terminal.path(), folder.path("t.vcd"));
-    EXPECT_EQ(finished.exit_status, EX_IOERR);
-    // The break is taken; the first modem-line write fails.
-    expect_one_line(finished,
-                    terminal.path() + ": the port failed during the run: Inappropriate ioctl for device");
-    const auto vcd = parse_vcd(read_file(folder.path("t.vcd")));
-    ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
-    EXPECT_EQ(vcd.order, (std::vector<std::string>{"TXD", "DTR", "RTS"})) << "no device outputs";
-    EXPECT_EQ(vcd.wires.at("TXD").changes.back().second, '0');
-    EXPECT_EQ(vcd.wires.at("DTR").changes.size(), 1u) << "the failed write is not traced";
-}
-
-TEST(SerialDevice, APortInUseIsRefused) {
-    PseudoTerminal terminal;
-    const int holder = open(terminal.path().c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
-    const Finished finished = run_on(terminal.path());
-    EXPECT_EQ(finished.exit_status, EX_TEMPFAIL);
-    expect_one_line(finished, terminal.path() + ": in use by another program");
-    close(holder);
+    EXPECT_EQ(finished.exit_status, EX_UNAVAILABLE);
+    expect_one_line(finished, terminal.path() + ": not a serial port with modem-control lines");
+    termios after{};
+    ASSERT_EQ(tcgetattr(terminal.device(), &after), 0);
+    EXPECT_EQ(after.c_cflag, before.c_cflag) << "still its own word format";
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    int exclusive = -1;
+    ASSERT_EQ(ioctl(terminal.device(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0) << "not left for this program alone";
 }
 
 TEST(SerialDevice, WhatIsNotASerialDeviceIsRefused) {

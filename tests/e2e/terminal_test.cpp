@@ -163,8 +163,8 @@ TEST_P(TerminalSignal, RestoresTheTerminalAndCompletesTheTrace) {
 INSTANTIATE_TEST_SUITE_P(EachSignal, TerminalSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
-// A pseudo-terminal as the port: it takes the break but has no modem
-// lines, so the run fails at its first bit.
+// A pseudo-terminal as the port: it has no modem lines, so it is refused
+// at the opening, and the terminal the program runs in is as it was.
 class FailingPortRun : public TerminalRun {
 protected:
     std::string port_for_run() override {
@@ -179,8 +179,8 @@ protected:
     int controller_ = -1, device_ = -1;
 };
 
-TEST_F(FailingPortRun, APortFailureRestoresTheTerminal) {
-    EXPECT_EQ(wait_for_end(), 74);
+TEST_F(FailingPortRun, ARefusedPortLeavesTheTerminalAsItWas) {
+    EXPECT_EQ(wait_for_end(), 69);
     expect_terminal_restored();
 }
 

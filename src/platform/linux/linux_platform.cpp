@@ -41,7 +41,7 @@ void LinuxPlatform::write_port(std::uint16_t port, std::uint8_t value) {
     act_on_signals();
     clock_.interrupted();
     if (const int error = port_.write_port(port, value); error != 0) {
-        end_.fail(EX_IOERR, "%s", port_.describe_failure(error).c_str());
+        end_.fail(port_.failure_status(error), "%s", port_.describe_failure(error).c_str());
     }
 }
 

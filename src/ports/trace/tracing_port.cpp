@@ -57,6 +57,10 @@ std::string TracingPort::describe_failure(int error) const {
     return formatted("trace %s: %s", printable(trace_.path()).c_str(), std::strerror(error));
 }
 
+int TracingPort::failure_status(int error) const {
+    return trace_failed_ ? EX_IOERR : inner_->failure_status(error);
+}
+
 PortOpening open_traced(std::unique_ptr<PortBackend> inner, const char* path, TraceClock clock) {
     auto traced = std::make_unique<TracingPort>(std::move(inner), clock);
     if (const int error = traced->open(path); error != 0) {

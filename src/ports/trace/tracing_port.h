@@ -29,6 +29,8 @@ public:
     bool device_outputs(DeviceOutputs& outputs) const override;
     int finish() override;
     std::string describe_failure(int error) const override;
+    int failure_status(int error) const override;
+    int watch_descriptor() const override { return inner_->watch_descriptor(); }
 
     // Time 0 of the trace on the monotonic clock.
     std::uint64_t start_ns() const { return start_ns_; }

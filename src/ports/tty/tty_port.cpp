@@ -10,7 +10,9 @@
 #include <sysexits.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ports/printable.h"
@@ -73,6 +75,26 @@ std::string who_may_open(const char* path) {
     return formatted("only its owner, user number %u, may open it", static_cast<unsigned>(status.st_uid));
 }
 
+// Whether the device is one of the 8250 driver's placeholders, a port
+// number with no UART behind it: sysfs gives its type as 0 (unknown).
+bool no_uart_at(const char* path) {
+    char real[PATH_MAX];
+    if (realpath(path, real) == nullptr) return false;
+    const char* name = std::strrchr(real, '/');
+    const std::string type_file = std::string("/sys/class/tty/") + (name != nullptr ? name + 1 : real) + "/type";
+    std::FILE* type = std::fopen(type_file.c_str(), "r");
+    if (type == nullptr) return false;
+    int number = -1;
+    const bool read = std::fscanf(type, "%d", &number) == 1;
+    std::fclose(type);
+    return read && number == 0;
+}
+
+PortOpening no_uart(const char* path) {
+    return refused(EX_UNAVAILABLE, "%s: no UART at this port; linepattern --list-ports shows those there are",
+                   printable(path).c_str());
+}
+
 // One text for the two ways of finding the port in use: another
 // program's exclusive open (EBUSY) and its lock.
 PortOpening in_use(const std::string& shown) {
@@ -103,50 +125,96 @@ TtyPort::~TtyPort() { calls_.close(fd_); }
 int TtyPort::write_port(std::uint16_t port, std::uint8_t value) {
     int result = 0;
     if (port == lcr_port) {
-        result = calls_.ioctl(fd_, (value & lcr_break) ? TIOCSBRK : TIOCCBRK);
+        // Only the break bit reaches the line: the word format was set at
+        // the opening.
+        const int wanted = value & lcr_break;
+        if (wanted == lcr_) return 0;
+        result = calls_.ioctl(fd_, wanted ? TIOCSBRK : TIOCCBRK);
+        if (result == 0) lcr_ = wanted;
+        if (result != 0 && wanted && (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL)) {
+            break_refused_ = true;
+        }
     } else if (port == mcr_port) {
+        if (value == mcr_) return 0;
         int bits = modem_bits_of(value);
         result = calls_.ioctl(fd_, TIOCMSET, &bits);
+        if (result == 0) mcr_ = value;
     }
     return result == 0 ? 0 : errno;
 }
 
+std::string TtyPort::describe_failure(int error) const {
+    const std::string shown = printable(name());
+    if (break_refused_) return formatted("%s: this adapter cannot hold TxD in break", shown.c_str());
+    if (error == ENODEV || error == EIO || error == ENXIO) {
+        return formatted("%s: the port went away (unplugged?): %s", shown.c_str(), std::strerror(error));
+    }
+    return PortBackend::describe_failure(error);
+}
+
+// A refused break is a port this program cannot use, found at its first
+// write: the port is unavailable, not failing.
+int TtyPort::failure_status(int error) const {
+    return break_refused_ ? EX_UNAVAILABLE : PortBackend::failure_status(error);
+}
+
 PortOpening open_tty_port(const char* path, SerialCalls& calls) {
     const int fd = calls.open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return open_failure(path, errno);
+    if (fd < 0) {
+        if (errno == EIO && no_uart_at(path)) return no_uart(path);
+        return open_failure(path, errno);
+    }
     const std::string shown = printable(path);
+    bool exclusive = false, set_up = false;
+    termios found{};
+    // Whatever was changed goes back: the port as found, for the next user.
     auto give_up = [&](PortOpening opening) {
+        if (set_up) calls.tcsetattr(fd, &found);
+        if (exclusive) calls.ioctl(fd, TIOCNXCL);
         calls.close(fd);
         return opening;
     };
 
+    // Nothing is changed until the device has shown that it is a serial
+    // port with modem-control lines: a terminal given by mistake (a pty,
+    // the console) is left as it was.
     struct stat status {};
-    termios found{};
-    if (calls.fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode) ||
-        calls.tcgetattr(fd, &found) != 0) {
+    if (calls.fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode) || calls.tcgetattr(fd, &found) != 0) {
+        if (errno == EIO && no_uart_at(path)) return give_up(no_uart(path));
         return give_up(refused(EX_UNAVAILABLE, "%s: not a serial device", shown.c_str()));
     }
+    int lines = 0;
+    if (calls.ioctl(fd, TIOCMGET, &lines) != 0) {
+        return give_up(refused(EX_UNAVAILABLE, "%s: not a serial port with modem-control lines", shown.c_str()));
+    }
     if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
-            return give_up(in_use(shown));
-        }
+        if (errno == EWOULDBLOCK) return give_up(in_use(shown));
         return give_up(refused(EX_UNAVAILABLE, "%s: cannot lock: %s", shown.c_str(), std::strerror(errno)));
     }
     if (calls.ioctl(fd, TIOCEXCL) != 0) {
         return give_up(refused(EX_IOERR, "%s: cannot take for exclusive use: %s", shown.c_str(),
                                std::strerror(errno)));
     }
+    exclusive = true;
     const int flags = calls.get_flags(fd);
     if (flags < 0 || calls.set_flags(fd, flags & ~O_NONBLOCK) != 0) {
         return give_up(refused(EX_IOERR, "%s: cannot set up: %s", shown.c_str(), std::strerror(errno)));
     }
-    const termios settings = program_settings(found);
+    termios settings = program_settings(found);
+    set_up = true;
     if (calls.tcsetattr(fd, &settings) != 0) {
-        return give_up(refused(EX_IOERR, "%s: cannot set the line format: %s", shown.c_str(),
-                               std::strerror(errno)));
+        // The word format only mirrors the PC's register: nothing is sent
+        // while TxD is held in break. A driver that refuses 5 data bits
+        // keeps the size it has.
+        settings.c_cflag = (settings.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | (found.c_cflag & CSIZE);
+        if (calls.tcsetattr(fd, &settings) != 0) {
+            return give_up(refused(EX_IOERR, "%s: cannot set the line format: %s", shown.c_str(),
+                                   std::strerror(errno)));
+        }
     }
     PortOpening opening;
     opening.port = std::make_unique<TtyPort>(calls, fd);
+    opening.port->set_name(path);
     return opening;
 }
 

@@ -1,9 +1,11 @@
 // A serial device through the kernel's tty driver: /dev/ttyS0, a USB
 // adapter, anything termios drives.
 //
-// Each register write is one system call and nothing else: the LCR's
-// break bit is TIOCSBRK or TIOCCBRK, the MCR is one TIOCMSET of DTR, RTS,
-// OUT1, OUT2 and loopback. The port is opened for this program alone
+// Each register write that changes the register is one system call and
+// nothing else: the LCR's break bit is TIOCSBRK or TIOCCBRK, the MCR is
+// one TIOCMSET of DTR, RTS, OUT1, OUT2 and loopback. A write that would
+// leave the register as it is makes none (the first always goes out,
+// since the port is never read). The port is opened for this program alone
 // (TIOCEXCL and an exclusive flock), raw, CLOCAL, without hang-up on close
 // so that DTR and RTS stay as last written, and with the word format the
 // LCR value 64 stands for: 5 data bits, 1 stop bit, no parity. The baud
@@ -26,10 +28,19 @@ public:
     TtyPort& operator=(const TtyPort&) = delete;
 
     int write_port(std::uint16_t port, std::uint8_t value) override;
+    std::string describe_failure(int error) const override;
+    int failure_status(int error) const override;
+    int watch_descriptor() const override { return fd_; }
 
 private:
     SerialCalls& calls_;
     int fd_;
+    // What each register was last set to, -1 before the first write: a
+    // write that would not change it makes no call (over USB a call is a
+    // control transfer, about a millisecond).
+    int lcr_ = -1;
+    int mcr_ = -1;
+    bool break_refused_ = false;  // the driver cannot hold TxD in break
 };
 
 // Opens and sets up a serial device; on failure the opening holds the

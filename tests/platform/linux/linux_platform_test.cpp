@@ -21,6 +21,7 @@
 #include "ports/tty/fake_serial_calls.h"
 #include "ports/tty/tty_port.h"
 #include "platform/linux/quick_time.h"
+#include "support/expected_frames.h"
 #include "support/process.h"
 #include "support/vcd_reader.h"
 
@@ -76,6 +77,30 @@ Outcome run(PortBackend& port) {
     return outcome;
 }
 
+// The DTR falls before the serial device's `call`-th system call, which
+// fails: the register writes of the cycles, written out here, with a
+// write that changes nothing making no call.
+int falls_before_call(int call) {
+    std::vector<int> mcr;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        for (const std::uint16_t frame : testing::frames_in_order) {
+            for (int bit = 15; bit >= 0; --bit) {
+                const int high = (frame >> bit) & 1 ? 3 : 1;
+                mcr.insert(mcr.end(), {high, high - 1, high});
+            }
+        }
+    }
+    if (call == 1) return 0;  // the break
+    int calls = 1, falls = 0, last = -1;
+    for (const int value : mcr) {
+        if (value == last) continue;
+        if (++calls == call) return falls;
+        if ((last & 1) && !(value & 1)) ++falls;
+        last = value;
+    }
+    return falls;
+}
+
 TEST(PortFailure, AtAnyWriteEndsTheRunWithTheTraceCompleteUpToIt) {
     for (const int failing_write : {1, 2, 3, 48, 97, 193, 400}) {
         testing::FakeSerialCalls kernel;
@@ -91,16 +116,15 @@ TEST(PortFailure, AtAnyWriteEndsTheRunWithTheTraceCompleteUpToIt) {
 
         const Outcome outcome = run(*traced.port);
         EXPECT_EQ(outcome.status, EX_IOERR) << failing_write;
-        EXPECT_EQ(outcome.err, std::string("linepattern: /dev/ttyUSB0: the port failed during the run: ") +
+        EXPECT_EQ(outcome.err, std::string("linepattern: /dev/ttyUSB0: the port went away (unplugged?): ") +
                                    std::strerror(kernel.fail_with) + "\n");
         const auto vcd = testing::parse_vcd(testing::read_file(folder.path("t.vcd")));
         ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
         // The writes before the failing one are all in the trace: DTR
         // falls once per bit sent.
-        const int bits_sent = failing_write <= 1 ? 0 : (failing_write - 2) / 3 + ((failing_write - 2) % 3 >= 2 ? 1 : 0);
         int falls = 0;
         for (const auto& change : vcd.wires.at("DTR").changes) falls += change.second == '0';
-        EXPECT_EQ(falls, bits_sent) << "failing write " << failing_write;
+        EXPECT_EQ(falls, falls_before_call(failing_write)) << "failing write " << failing_write;
     }
 }
 

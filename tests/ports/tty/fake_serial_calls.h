@@ -28,7 +28,10 @@ public:
     int fail_with = EIO;
     bool character_device = true;
     termios found{};  // what tcgetattr finds
-    termios set{};    // what tcsetattr was given
+    int modem_lines = TIOCM_DTR | TIOCM_RTS;  // what TIOCMGET finds
+    bool refuse_cs5 = false;                  // tcsetattr fails for 5 data bits
+    termios set{};    // what tcsetattr took
+    std::vector<termios> given;  // every tcsetattr asked for, taken or not
     int open_flags = 0;
 
     int open(const char*, int flags) override {
@@ -49,11 +52,24 @@ public:
         return record("tcgetattr") ? 0 : -1;
     }
     int tcsetattr(int, const termios* settings) override {
+        given.push_back(*settings);
+        if (!record("tcsetattr")) return -1;
+        if (refuse_cs5 && (settings->c_cflag & CSIZE) == CS5) {
+            errno = EINVAL;
+            return -1;
+        }
         set = *settings;
-        return record("tcsetattr") ? 0 : -1;
+        return 0;
     }
     int ioctl(int, unsigned long request) override { return ioctl_call(request, 0); }
-    int ioctl(int, unsigned long request, int* value) override { return ioctl_call(request, *value); }
+    int ioctl(int, unsigned long request, int* value) override {
+        if (request == TIOCMGET) {
+            if (!record("TIOCMGET", request)) return -1;
+            *value = modem_lines;
+            return 0;
+        }
+        return ioctl_call(request, *value);
+    }
 
     std::vector<Call> since(std::size_t first) const {
         return std::vector<Call>(calls.begin() + static_cast<long>(first), calls.end());
@@ -69,7 +85,9 @@ private:
     }
     int ioctl_call(unsigned long request, int value) {
         if (!record("ioctl", request, value)) return -1;
-        if (request != TIOCEXCL && ++writes_ == failing_write) {
+        // Register writes only: not the opening's own requests.
+        const bool opening = request == TIOCEXCL || request == TIOCNXCL || request == TIOCMGET;
+        if (!opening && ++writes_ == failing_write) {
             errno = fail_with;
             return -1;
         }

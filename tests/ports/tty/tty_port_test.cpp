@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -38,11 +39,12 @@ TEST(TtyPort, OpensExclusivelyAndSetsTheLineFormatLeavingTheBaudRate) {
     EXPECT_EQ(kernel.open_flags, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     std::vector<std::string> order;
     for (const auto& call : kernel.calls) order.push_back(call.name);
-    EXPECT_EQ(order, (std::vector<std::string>{"open", "fstat", "tcgetattr", "flock", "ioctl",
+    // Nothing changes before TIOCMGET has shown the modem-control lines.
+    EXPECT_EQ(order, (std::vector<std::string>{"open", "fstat", "tcgetattr", "TIOCMGET", "flock", "ioctl",
                                                "get_flags", "set_flags", "tcsetattr"}));
-    EXPECT_EQ(kernel.calls[3].value, LOCK_EX | LOCK_NB);
-    EXPECT_EQ(kernel.calls[4].request, static_cast<unsigned long>(TIOCEXCL));
-    EXPECT_EQ(kernel.calls[6].value & O_NONBLOCK, 0) << "blocking from here on";
+    EXPECT_EQ(kernel.calls[4].value, LOCK_EX | LOCK_NB);
+    EXPECT_EQ(kernel.calls[5].request, static_cast<unsigned long>(TIOCEXCL));
+    EXPECT_EQ(kernel.calls[7].value & O_NONBLOCK, 0) << "blocking from here on";
 
     const termios& set = kernel.set;
     EXPECT_EQ(set.c_cflag & CSIZE, static_cast<tcflag_t>(CS5));
@@ -188,7 +190,108 @@ TEST(TtyPort, AFailureDuringTheRunIsReportedNotSwallowed) {
         EXPECT_EQ(opening.port->write_port(lcr_port, 0x40), 0);
         EXPECT_EQ(opening.port->write_port(mcr_port, 3), 0);
         EXPECT_EQ(opening.port->write_port(mcr_port, 2), error);
+        // In words a user understands, with the system's reason.
+        EXPECT_EQ(opening.port->describe_failure(error),
+                  std::string("/dev/ttyUSB0: the port went away (unplugged?): ") + std::strerror(error));
+        EXPECT_EQ(opening.port->failure_status(error), EX_IOERR);
     }
+}
+
+// Only changes go out: a write that would leave its register as it is
+// makes no call, the first write of each register always does (the port
+// is never read), and a cycle is then 140 modem-control calls, not 192.
+TEST(TtyPort, OnlyWritesThatChangeARegisterGoOut) {
+    FakeSerialCalls kernel;
+    PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);
+    ASSERT_NE(opening.port, nullptr);
+    const std::size_t before = kernel.calls.size();
+    const std::uint8_t writes[] = {3, 3, 2, 3, 3, 2, 3, 1, 0, 1, 1, 0, 1, 3};
+    ASSERT_EQ(opening.port->write_port(lcr_port, 0x40), 0);
+    ASSERT_EQ(opening.port->write_port(lcr_port, 0x40), 0);
+    for (const std::uint8_t value : writes) ASSERT_EQ(opening.port->write_port(mcr_port, value), 0);
+    ASSERT_EQ(opening.port->write_port(lcr_port, 0x00), 0);
+    std::vector<std::pair<unsigned long, int>> made;
+    for (const auto& call : kernel.since(before)) made.emplace_back(call.request, call.value);
+    const int dtr = TIOCM_DTR, rts = TIOCM_RTS, both = TIOCM_DTR | TIOCM_RTS;
+    const unsigned long set = TIOCMSET;
+    EXPECT_EQ(made, (std::vector<std::pair<unsigned long, int>>{
+                        {TIOCSBRK, 0}, {set, both}, {set, rts}, {set, both}, {set, rts}, {set, both},
+                        {set, dtr}, {set, 0}, {set, dtr}, {set, 0}, {set, dtr}, {set, both}, {TIOCCBRK, 0}}));
+
+    // A whole cycle after the first: 140 calls.
+    const std::size_t cycle_start = kernel.calls.size();
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        if (cycle == 1) ASSERT_EQ(kernel.calls.size() - cycle_start, 140u) << "the first cycle, from 3";
+        for (const std::uint16_t frame : {0xFCFF, 0xFF7B, 0xFFB7, 0xFFCF}) {
+            for (int bit = 15; bit >= 0; --bit) {
+                const std::uint8_t high = (frame >> bit) & 1 ? 3 : 1;
+                for (const std::uint8_t value : {high, static_cast<std::uint8_t>(high - 1), high})
+                    ASSERT_EQ(opening.port->write_port(mcr_port, value), 0);
+            }
+        }
+    }
+    EXPECT_EQ(kernel.calls.size() - cycle_start, 280u);
+}
+
+// cdc-acm refuses TIOCSBRK when the device does not offer a break: the
+// port cannot be used, and the program says why, at the first write.
+TEST(TtyPort, AnAdapterThatCannotHoldTheBreakIsUnavailable) {
+    FakeSerialCalls kernel;
+    kernel.failing_write = 1;
+    kernel.fail_with = EOPNOTSUPP;
+    PortOpening opening = open_tty_port("/dev/ttyACM0", kernel);
+    ASSERT_NE(opening.port, nullptr);
+    const int error = opening.port->write_port(lcr_port, 0x40);
+    ASSERT_EQ(error, EOPNOTSUPP);
+    EXPECT_EQ(opening.port->describe_failure(error), "/dev/ttyACM0: this adapter cannot hold TxD in break");
+    EXPECT_EQ(opening.port->failure_status(error), EX_UNAVAILABLE);
+}
+
+// A driver that refuses the 5-bit format keeps its own size; the adapter
+// is not refused for it, as nothing is sent while TxD is held in break.
+TEST(TtyPort, ADriverThatRefusesFiveDataBitsKeepsItsOwnSize) {
+    FakeSerialCalls kernel;
+    kernel.found.c_cflag = CS8 | CREAD;
+    kernel.refuse_cs5 = true;
+    const PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);
+    ASSERT_NE(opening.port, nullptr) << opening.message;
+    EXPECT_EQ(kernel.set.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(kernel.set.c_cflag & (PARENB | CSTOPB | HUPCL | CRTSCTS), 0u) << "the rest as asked";
+}
+
+// A failure once the port has been changed puts back what was found: its
+// settings, and its exclusive use released.
+TEST(TtyPort, AFailedOpeningPutsThePortBackAsFound) {
+    FakeSerialCalls kernel;
+    kernel.found.c_cflag = CS8 | CREAD | HUPCL;
+    kernel.failing["set_flags"] = EIO;
+    const PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);
+    EXPECT_EQ(opening.port, nullptr);
+    std::vector<std::string> tail;
+    for (const auto& call : kernel.calls) tail.push_back(call.name + (call.request == TIOCNXCL ? ":NXCL" : ""));
+    ASSERT_GE(tail.size(), 2u);
+    EXPECT_EQ(tail[tail.size() - 2], "ioctl:NXCL") << "exclusive use released";
+    EXPECT_EQ(tail.back(), "close");
+
+    FakeSerialCalls refusing;
+    refusing.found.c_cflag = CS8 | CREAD | HUPCL;
+    refusing.failing["tcsetattr"] = EIO;
+    EXPECT_EQ(open_tty_port("/dev/ttyUSB0", refusing).port, nullptr);
+    ASSERT_FALSE(refusing.given.empty());
+    EXPECT_EQ(refusing.given.back().c_cflag, refusing.found.c_cflag) << "the settings as found, put back last";
+}
+
+// A terminal (no modem-control lines) is refused before anything of it
+// changes: no lock, no exclusive use, no settings.
+TEST(TtyPort, ATerminalWithoutModemLinesIsRefusedUntouched) {
+    FakeSerialCalls kernel;
+    kernel.failing["TIOCMGET"] = ENOTTY;
+    const PortOpening opening = open_tty_port("/dev/pts/3", kernel);
+    EXPECT_EQ(opening.status, EX_UNAVAILABLE);
+    EXPECT_EQ(opening.message, "/dev/pts/3: not a serial port with modem-control lines");
+    std::vector<std::string> order;
+    for (const auto& call : kernel.calls) order.push_back(call.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"open", "fstat", "tcgetattr", "TIOCMGET", "close"}));
 }
 
 }  // namespace
