@@ -45,8 +45,23 @@ void LinuxPlatform::write_port(std::uint16_t port, std::uint8_t value) {
     }
 }
 
+// A port that can go away (a USB adapter) is looked at while the program
+// waits, in the pauses and for redirected input, so that its removal ends
+// the run at once instead of at the next write.
+void LinuxPlatform::check_port_present() {
+    const int watched = port_.watch_descriptor();
+    if (watched < 0) return;
+    pollfd port{watched, 0, 0};
+    if (poll(&port, 1, 0) > 0) port_gone();
+}
+
+void LinuxPlatform::port_gone() {
+    end_.fail(port_.failure_status(ENODEV), "%s", port_.describe_failure(ENODEV).c_str());
+}
+
 ClockFields LinuxPlatform::read_clock() {
     act_on_signals();
+    check_port_present();
     return clock_.read();
 }
 
@@ -72,6 +87,14 @@ InputByte LinuxPlatform::read_input_byte() {
     clock_.interrupted();
     for (;;) {
         act_on_signals();
+        // Wait for the byte and for the port at once: a pipe that sends
+        // nothing must not hide an adapter pulled out meanwhile. (A file
+        // is always ready.)
+        pollfd waits[2] = {{0, POLLIN, 0}, {port_.watch_descriptor(), 0, 0}};
+        if (poll(waits, waits[1].fd >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR) continue;
+        }
+        if (waits[1].fd >= 0 && waits[1].revents != 0) port_gone();
         std::uint8_t byte = 0;
         const ssize_t got = read(0, &byte, 1);
         if (got == 1) return InputByte{false, byte};

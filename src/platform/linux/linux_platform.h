@@ -33,6 +33,9 @@ public:
 private:
     // Ends the program here if a termination signal has come in.
     void act_on_signals();
+    // Ends the program if the port has gone away.
+    void check_port_present();
+    [[noreturn]] void port_gone();
 
     PortBackend& port_;
     Console& console_;

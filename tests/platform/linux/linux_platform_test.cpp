@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sysexits.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "driver/drive_cycle.h"
 #include "driver/fake_platform.h"
@@ -144,6 +146,89 @@ TEST(TraceFailure, AWriteThatFailsMidRunEndsItWithAMessage) {
     signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(outcome.status, EX_IOERR);
     EXPECT_EQ(outcome.err, "linepattern: trace " + folder.path("t.vcd") + ": File too large\n");
+}
+
+// A port that can go away, as a USB adapter does: its watched descriptor
+// is the reading end of a pipe, which reports POLLHUP once the writing end
+// is closed. It unplugs itself at a given write, or a test unplugs it.
+class UnpluggablePort final : public PortBackend {
+public:
+    explicit UnpluggablePort(int unplug_at_write = 0) : unplug_at_(unplug_at_write) {
+        EXPECT_EQ(pipe(ends_), 0);
+    }
+    ~UnpluggablePort() override {
+        close(ends_[0]);
+        unplug();
+    }
+    int write_port(std::uint16_t port, std::uint8_t value) override {
+        if (++writes_ == unplug_at_) unplug();
+        return port_.write_port(port, value);
+    }
+    int watch_descriptor() const override { return ends_[0]; }
+    void unplug() {
+        if (ends_[1] >= 0) close(ends_[1]);
+        ends_[1] = -1;
+    }
+
+private:
+    SimPort port_;
+    int ends_[2] = {-1, -1};
+    int unplug_at_, writes_ = 0;
+};
+
+constexpr const char* gone = "linepattern: port: the port failed during the run: No such device\n";
+
+// Unplugged after the first frame: the pause that follows it notices, and
+// the run ends there, not at the next frame's first write.
+TEST(PortRemoval, InAPauseEndsTheRunThere) {
+    UnpluggablePort port(49);  // the break, then the first frame's 48 writes
+    input_redirected = false;  // a keyboard nobody types on: only the port can end it
+    const Outcome outcome = run(port);
+    EXPECT_EQ(outcome.status, EX_IOERR);
+    EXPECT_EQ(outcome.err, gone);
+}
+
+// Unplugged while the stop test waits for redirected input that never
+// comes: the wait ends with the port.
+TEST(PortRemoval, WhileWaitingForInputEndsTheRun) {
+    UnpluggablePort port;
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const int saved = dup(0);
+    dup2(input[0], 0);
+    input_redirected = true;
+    Console console;
+    OrderlyEnd end(throw_exit);
+    end.attach_port(&port);
+    testing::QuickTime time;
+    LinuxPlatform platform(port, console, end, TimeOfDayService(time));
+    const pid_t self = getpid();
+    const long main_thread = syscall(SYS_gettid);
+    // Once the run sleeps (only in the wait: the quick clock never does), unplug.
+    std::thread unplugger([&] {
+        testing::wait_until([&] {
+            const std::string stat = testing::read_file("/proc/" + std::to_string(self) + "/task/" +
+                                                        std::to_string(main_thread) + "/stat");
+            const std::size_t name_end = stat.rfind(')');
+            return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'S';
+        });
+        port.unplug();
+    });
+    int status = -1;
+    ::testing::internal::CaptureStderr();
+    try {
+        drive_cycle(platform);
+    } catch (const Exited& exited) {
+        status = exited.status;
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    unplugger.join();
+    dup2(saved, 0);
+    close(saved);
+    close(input[0]);
+    close(input[1]);
+    EXPECT_EQ(status, EX_IOERR);
+    EXPECT_EQ(err, gone);
 }
 
 }  // namespace
