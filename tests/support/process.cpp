@@ -141,9 +141,15 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 }
 
 bool waits_for_input(pid_t pid) {
-    // The system call it is blocked in, and its first argument.
+    // The system call it is blocked in, and its arguments: a read of
+    // descriptor 0, or the poll without a time limit that waits for it
+    // (the program's other polls never wait).
     const std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
-    return call.rfind(std::to_string(SYS_read) + " 0x0 ", 0) == 0;
+    std::istringstream fields(call);
+    std::string number, first, second, third;
+    fields >> number >> first >> second >> third;
+    if (number == std::to_string(SYS_read)) return first == "0x0";
+    return number == std::to_string(SYS_poll) && third == "0xffffffff";
 }
 
 char state_of(pid_t pid) {

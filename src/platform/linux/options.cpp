@@ -9,7 +9,8 @@
 
 namespace linepattern {
 
-const char* const usage_line = "usage: linepattern [--port PORT] [--trace FILE] [--help] [--version]";
+const char* const usage_line =
+    "usage: linepattern [--port PORT] [--trace FILE] [--list-ports] [--help] [--version]";
 
 const char* const help_text =
     "usage: linepattern [--port PORT] [--trace FILE]\n"
@@ -20,6 +21,7 @@ const char* const help_text =
     "  -p, --port PORT   a serial device (default /dev/ttyS0), io for the UART\n"
     "                    at 0x3F8 by port I/O, or sim for a simulated port\n"
     "  -t, --trace FILE  write the lines as a Value Change Dump to FILE\n"
+    "  -l, --list-ports  list the serial ports that are present and exit\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
@@ -31,6 +33,7 @@ int parse_options(int argc, char** argv, Options& options, std::string& error) {
         {"trace", required_argument, nullptr, 't'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
+        {"list-ports", no_argument, nullptr, 'l'},
         {nullptr, 0, nullptr, 0},
     };
     const auto refuse = [&](const std::string& what) {
@@ -41,7 +44,7 @@ int parse_options(int argc, char** argv, Options& options, std::string& error) {
     opterr = 0;  // the messages are ours, one line each
     optind = 0;  // glibc: a full reset, so that parsing can run again
     for (;;) {
-        const int option = getopt_long(argc, argv, "+:p:t:hV", long_options, nullptr);
+        const int option = getopt_long(argc, argv, "+:p:t:hVl", long_options, nullptr);
         if (option == -1) break;
         const std::string given = printable(argv[optind - 1]);
         switch (option) {
@@ -49,6 +52,7 @@ int parse_options(int argc, char** argv, Options& options, std::string& error) {
             case 't': options.trace = optarg; break;
             case 'h': options.action = Options::Action::help; break;
             case 'V': options.action = Options::Action::version; break;
+            case 'l': options.action = Options::Action::list_ports; break;
             case ':': return refuse("option '" + given + "' needs a value");
             default:
                 if (std::strncmp(argv[optind - 1], "--", 2) == 0) {

@@ -8,7 +8,7 @@ namespace linepattern {
 inline constexpr const char* default_port = "/dev/ttyS0";
 
 struct Options {
-    enum class Action { run, help, version };
+    enum class Action { run, help, version, list_ports };
     Action action = Action::run;
     const char* port = default_port;
     const char* trace = nullptr;  // no trace unless asked for

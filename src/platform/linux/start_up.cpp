@@ -19,6 +19,7 @@
 #include "platform/linux/orderly_end.h"
 #include "ports/io/privileges.h"
 #include "ports/port_table.h"
+#include "ports/tty/port_list.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/signals.h"
 #include "ports/printable.h"
@@ -81,6 +82,11 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
     signal(SIGPIPE, SIG_IGN);
     if (options.action == Options::Action::help) return print(help_text);
     if (options.action == Options::Action::version) return print("linepattern " LINEPATTERN_VERSION "\n");
+    if (options.action == Options::Action::list_ports) {
+        std::string lines;
+        for (const SerialPortInfo& port : list_serial_ports()) lines += port_line(port) + "\n";
+        return print(lines.c_str());
+    }
 
     ensure_standard_descriptors();
     if (options.trace != nullptr) {

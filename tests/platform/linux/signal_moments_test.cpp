@@ -149,7 +149,11 @@ TEST(SignalMoments, AtAnyMomentTheRunEndsInOrder) {
         const std::string trace = folder.path("t.vcd"), errors = folder.path("err");
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) run_child(c, terminal, input[0], trace, errors);
+        if (child == 0) {
+            close(input[1]);
+            close(controller);
+            run_child(c, terminal, input[0], trace, errors);
+        }
         close(input[0]);
 
         if (c.moment == Moment::stop_test) {
@@ -192,11 +196,13 @@ TEST(SignalMoments, ASignalInheritedAsIgnoredStaysIgnored) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        close(input[1]);
+        close(controller);
         run_child(Case{Moment::stop_test, 0, 0, 0}, terminal, input[0], folder.path("t.vcd"),
                   folder.path("err"), SIGHUP);
     }
     close(input[0]);
-    ASSERT_TRUE(testing::wait_until([&] { return testing::waits_for_input(child); }));
+    EXPECT_TRUE(testing::wait_until([&] { return testing::waits_for_input(child); }));
     kill(child, SIGHUP);
     kill(child, SIGTERM);
     int status = 0;
@@ -222,7 +228,7 @@ TEST(SignalMoments, AHungUpTerminalEndsTheRunAsSighupWould) {
     }
     close(terminal);
     // Start-up is over once the keyboard is raw.
-    ASSERT_TRUE(testing::wait_until([&] {
+    EXPECT_TRUE(testing::wait_until([&] {
         termios now{};
         return tcgetattr(controller, &now) == 0 && (now.c_lflag & ICANON) == 0;
     }));

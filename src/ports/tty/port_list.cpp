@@ -1,0 +1,96 @@
+#include "ports/tty/port_list.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "ports/printable.h"
+
+namespace linepattern {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string first_line(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// The USB device a tty hangs from: the nearest folder above its device
+// that has an idVendor.
+fs::path usb_device_of(const fs::path& device) {
+    std::error_code error;
+    for (fs::path at = fs::canonical(device, error); !error && at.has_relative_path(); at = at.parent_path()) {
+        if (fs::exists(at / "idVendor", error)) return at;
+    }
+    return {};
+}
+
+// The driver of the device a tty belongs to. Newer kernels put the
+// serial core's own "port" and "ctrl" devices between the two: they are
+// passed over for the hardware's driver above them.
+std::string driver_of(const fs::path& device) {
+    std::error_code error;
+    for (fs::path at = fs::canonical(device, error); !error && at.has_relative_path(); at = at.parent_path()) {
+        std::error_code link_error;
+        const std::string driver = fs::read_symlink(at / "driver", link_error).filename().string();
+        if (link_error) continue;
+        if (driver != "port" && driver != "ctrl") return driver;
+    }
+    return {};
+}
+
+std::string by_id_name(const std::string& dev, const std::string& name) {
+    std::error_code error;
+    const fs::path folder = fs::path(dev) / "serial" / "by-id";
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        std::error_code link_error;
+        const fs::path target = fs::read_symlink(entry.path(), link_error);
+        if (!link_error && target.filename() == name) return entry.path().string();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std::string& dev) {
+    std::vector<SerialPortInfo> ports;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(sys) / "class" / "tty", error)) {
+        const fs::path tty = entry.path();
+        std::error_code link_error;
+        // Consoles, virtual terminals and ptys have no device behind them.
+        if (!fs::exists(tty / "device", link_error)) continue;
+        const std::string name = tty.filename().string();
+        if (fs::exists(tty / "type") && first_line(tty / "type") == "0") continue;  // no UART
+        SerialPortInfo port;
+        port.path = (fs::path(dev) / name).string();
+        port.driver = driver_of(tty / "device");
+        const fs::path usb = usb_device_of(tty / "device");
+        if (!usb.empty()) {
+            port.usb_id = first_line(usb / "idVendor") + ":" + first_line(usb / "idProduct");
+            port.maker = first_line(usb / "manufacturer");
+            port.product = first_line(usb / "product");
+            port.serial = first_line(usb / "serial");
+        }
+        port.by_id = by_id_name(dev, name);
+        ports.push_back(port);
+    }
+    std::sort(ports.begin(), ports.end(),
+              [](const SerialPortInfo& a, const SerialPortInfo& b) { return a.path < b.path; });
+    return ports;
+}
+
+std::string port_line(const SerialPortInfo& port) {
+    std::string line = printable(port.path.c_str());
+    for (const std::string* field : {&port.driver, &port.usb_id, &port.maker, &port.product, &port.serial, &port.by_id}) {
+        if (!field->empty()) line += "  " + printable(field->c_str());
+    }
+    return line;
+}
+
+}  // namespace linepattern

@@ -1,0 +1,28 @@
+// The serial ports that are present, from sysfs, as the well-known port
+// listers find them: every tty with a device behind it, less the 8250
+// driver's placeholders (port numbers with no UART, type 0).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace linepattern {
+
+struct SerialPortInfo {
+    std::string path;    // /dev/ttyUSB0
+    std::string driver;  // ftdi_sio, serial8250, cdc_acm, ...
+    // For a USB adapter: what its USB device says of itself.
+    std::string usb_id;  // vendor:product, 0403:6001
+    std::string maker, product, serial;
+    std::string by_id;  // its /dev/serial/by-id/ name, if any
+};
+
+// The ports, sorted by path. `sys` and `dev` stand for /sys and /dev, so
+// that a test can lay out a tree of its own.
+std::vector<SerialPortInfo> list_serial_ports(const std::string& sys = "/sys", const std::string& dev = "/dev");
+
+// One line a port: the path, the driver, and for a USB adapter its ID,
+// maker, product, serial number and by-id name, each printable.
+std::string port_line(const SerialPortInfo& port);
+
+}  // namespace linepattern

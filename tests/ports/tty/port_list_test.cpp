@@ -1,0 +1,79 @@
+#include "ports/tty/port_list.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/process.h"
+
+namespace linepattern {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text << "\n";
+}
+
+void link(const fs::path& from, const fs::path& to) {
+    fs::create_directories(from.parent_path());
+    fs::create_directory_symlink(to, from);
+}
+
+// A sysfs and a /dev as a machine with COM1, a placeholder ttyS3, a
+// virtual terminal and an FTDI adapter lays them out (kernel 6.1).
+class FakeMachine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path sys = folder_.path("sys"), dev = folder_.path("dev");
+        const fs::path devices = sys / "devices";
+        // COM1: a UART the 8250 driver found on the PNP bus.
+        const fs::path com1 = devices / "pnp0" / "00:00";
+        link(com1 / "driver", sys / "bus" / "pnp" / "drivers" / "serial");
+        fs::create_directories(sys / "bus" / "pnp" / "drivers" / "serial");
+        fs::create_directories(com1 / "tty" / "ttyS0");
+        link(com1 / "tty" / "ttyS0" / "device", com1);
+        write(com1 / "tty" / "ttyS0" / "type", "4");
+        // ttyS3: a port number with no UART behind it.
+        const fs::path placeholder = devices / "platform" / "serial8250";
+        fs::create_directories(placeholder / "tty" / "ttyS3");
+        link(placeholder / "tty" / "ttyS3" / "device", placeholder);
+        write(placeholder / "tty" / "ttyS3" / "type", "0");
+        // tty1: a virtual terminal, nothing behind it.
+        fs::create_directories(devices / "virtual" / "tty" / "tty1");
+        // An FTDI adapter: the USB device, its interface, the port.
+        const fs::path usb = devices / "pci0000:00" / "0000:00:04.0" / "usb1" / "1-1";
+        write(usb / "idVendor", "0403");
+        write(usb / "idProduct", "6001");
+        write(usb / "manufacturer", "FTDI");
+        write(usb / "product", "FT232R USB UART");
+        write(usb / "serial", "A12345");
+        const fs::path serial_port = usb / "1-1:1.0" / "ttyUSB0";
+        fs::create_directories(sys / "bus" / "usb-serial" / "drivers" / "ftdi_sio");
+        link(serial_port / "driver", sys / "bus" / "usb-serial" / "drivers" / "ftdi_sio");
+        fs::create_directories(serial_port / "tty" / "ttyUSB0");
+        link(serial_port / "tty" / "ttyUSB0" / "device", serial_port);
+
+        const fs::path classes = sys / "class" / "tty";
+        link(classes / "ttyS0", com1 / "tty" / "ttyS0");
+        link(classes / "ttyS3", placeholder / "tty" / "ttyS3");
+        link(classes / "tty1", devices / "virtual" / "tty" / "tty1");
+        link(classes / "ttyUSB0", serial_port / "tty" / "ttyUSB0");
+        fs::create_directories(dev / "serial" / "by-id");
+        fs::create_symlink("../../ttyUSB0", dev / "serial" / "by-id" / "usb-FTDI_FT232R_USB_UART_A12345-if00-port0");
+    }
+    testing::TemporaryFolder folder_;
+};
+
+TEST_F(FakeMachine, ListsThePortsThereAreWithWhatTheySayOfThemselves) {
+    const auto ports = list_serial_ports(folder_.path("sys"), folder_.path("dev"));
+    ASSERT_EQ(ports.size(), 2u) << "no placeholder, no virtual terminal";
+    EXPECT_EQ(port_line(ports[0]), folder_.path("dev/ttyS0") + "  serial");
+    EXPECT_EQ(port_line(ports[1]), folder_.path("dev/ttyUSB0") + "  ftdi_sio  0403:6001  FTDI  FT232R USB UART  A12345  " +
+                                       folder_.path("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0"));
+}
+
+}  // namespace
+}  // namespace linepattern
