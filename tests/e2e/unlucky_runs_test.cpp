@@ -35,6 +35,8 @@ struct Case {
     int then_signal = 0;  // sent after `signal`, once that one has had its effect
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 std::string trimmed(std::string text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     return text;

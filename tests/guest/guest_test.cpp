@@ -306,16 +306,17 @@ TEST_F(Guest, FiguresOfEachBackend) {
                          syscall_count(io_strace, "rt_sigaction");
     std::printf("register writes per second in the guest (traced): tty %.0f, io %.0f (io/tty %.2f)\n",
                 tty_rate, io_rate, io_rate / tty_rate);
-    std::printf("one cycle, 194 register writes: tty %d ioctl calls, io %d ioctl calls, %d other system calls in all\n",
+    std::printf("one cycle, 194 register writes (143 that change a register): tty %d ioctl calls, io %d ioctl calls, %d other system calls in all\n",
                 tty_ioctls, io_ioctls, io_total);
     RecordProperty("tty_writes_per_second", static_cast<int>(tty_rate));
     RecordProperty("io_writes_per_second", static_cast<int>(io_rate));
     EXPECT_GT(tty_rate, 0);
     EXPECT_GT(io_rate, 0);
-    // One ioctl per register write (194 in a cycle), and a handful to set
-    // the port up; none at all for port I/O.
-    EXPECT_GE(tty_ioctls, 194);
-    EXPECT_LE(tty_ioctls, 194 + 8);
+    // One ioctl per register write that changes its register (of a
+    // cycle's 194, the break, 141 MCR writes and the release), and a
+    // handful to set the port up; none at all for port I/O.
+    EXPECT_GE(tty_ioctls, 143);
+    EXPECT_LE(tty_ioctls, 143 + 8);
     EXPECT_EQ(io_ioctls, 0);
     EXPECT_LT(io_total, 60) << "port I/O makes no system call per write";
 }
