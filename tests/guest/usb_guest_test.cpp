@@ -1,0 +1,194 @@
+// The program on a USB serial adapter through the guest kernel's own
+// driver: QEMU's emulated FTDI chip on xHCI, ftdi_sio in a Linux guest,
+// and every control transfer the driver sends logged by QEMU. See
+// run-usb-guest and usb-init.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/expected_frames.h"
+#include "support/frame_decoder.h"
+#include "support/process.h"
+
+namespace linepattern {
+namespace {
+
+using testing::read_file;
+
+// FTDI vendor requests, as QEMU logs them.
+constexpr int reset = 0x4000, set_modem_control = 0x4001, set_baud_rate = 0x4003, set_data = 0x4004;
+constexpr int data_break = 1 << 14;
+constexpr int baud_300 = 0x2710, baud_600 = 0x1388;  // the guest's markers around each run
+
+struct Transfer {
+    int request;
+    int value;
+};
+
+// The transfers to the adapter on the first bus (xHCI), in order.
+std::vector<Transfer> parse_usb_log(const std::string& text) {
+    std::vector<Transfer> transfers;
+    const std::regex line("usb_serial_handle_control dev 0:[0-9]+ got control 0x([0-9a-f]+), value 0x([0-9a-f]+)");
+    std::istringstream lines(text);
+    for (std::string text_line; std::getline(lines, text_line);) {
+        std::smatch match;
+        if (std::regex_search(text_line, match, line)) {
+            transfers.push_back({std::stoi(match[1], nullptr, 16), std::stoi(match[2], nullptr, 16)});
+        }
+    }
+    return transfers;
+}
+
+// What the MCR values of `cycles` cycles are, with equal ones in a row as one.
+std::vector<int> expected_line_states(int cycles) {
+    std::vector<int> states;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        for (const std::uint16_t frame : testing::frames_in_order) {
+            for (int bit = 15; bit >= 0; --bit) {
+                const int high = (frame >> bit) & 1 ? 3 : 1;
+                for (const int value : {high, high - 1, high})
+                    if (states.empty() || states.back() != value) states.push_back(value);
+            }
+        }
+    }
+    return states;
+}
+
+class UsbGuest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (std::system("command -v qemu-system-x86_64 >/dev/null 2>&1") != 0) {
+            skipped_ = true;
+            return;
+        }
+        const std::string folder = LINEPATTERN_USB_GUEST_FOLDER;
+        booted_ = std::system((std::string(LINEPATTERN_USB_GUEST_SCRIPT) + " '" + LINEPATTERN_STATIC_BINARY +
+                               "' '" + folder + "' > '" + folder + ".out' 2>&1")
+                                  .c_str()) == 0;
+        transfers_ = parse_usb_log(read_file(folder + "/usb.log"));
+        console_ = read_file(folder + "/console.log");
+        std::erase(console_, '\r');
+        // The runs, in the order the guest made them, each between a
+        // baud rate of 300 and the next of 600.
+        std::vector<Transfer>* run = nullptr;
+        for (const Transfer& transfer : transfers_) {
+            if (transfer.request == set_baud_rate && transfer.value == baud_300 && run == nullptr) {
+                runs_.emplace_back();
+                run = &runs_.back();
+            } else if (transfer.request == set_baud_rate && transfer.value == baud_600 && run != nullptr) {
+                run = nullptr;
+            } else if (run != nullptr) {
+                run->push_back(transfer);
+            }
+        }
+    }
+
+    void SetUp() override {
+        if (skipped_) GTEST_SKIP() << "qemu-system-x86_64 is not installed";
+        ASSERT_TRUE(booted_) << read_file(std::string(LINEPATTERN_USB_GUEST_FOLDER) + ".out");
+    }
+
+    static std::string console_field(const std::string& kind, const std::string& name) {
+        const std::regex field("@@" + kind + " " + name + " ([^@]*)@@");
+        std::smatch match;
+        return std::regex_search(console_, match, field) ? match[1].str() : "";
+    }
+
+    static bool skipped_, booted_;
+    static std::vector<Transfer> transfers_;
+    static std::vector<std::vector<Transfer>> runs_;
+    static std::string console_;
+};
+
+bool UsbGuest::skipped_ = false, UsbGuest::booted_ = false;
+std::vector<Transfer> UsbGuest::transfers_;
+std::vector<std::vector<Transfer>> UsbGuest::runs_;
+std::string UsbGuest::console_;
+
+struct Case {
+    const char* name;
+    int cycles;
+    bool released;  // Escape: the break is released; the end of input holds it
+};
+
+// The runs of usb-init with a marker pair each, in its order.
+const Case cases[] = {
+    {"usb-escape", 1, true},
+    {"usb-null", 1, false},
+    {"usb-three", 3, true},
+};
+
+TEST_F(UsbGuest, OnlyLineChangesGoOutOneTransferEach) {
+    ASSERT_GE(runs_.size(), 3u) << "a marked run for each case";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const auto& run = runs_[i];
+        EXPECT_EQ(console_field("status", c.name), "0") << c.name;
+        EXPECT_EQ(console_field("stderr", c.name), "") << c.name;
+        // From the break on: the modem-control transfers, up to the release.
+        std::size_t at = 0;
+        while (at < run.size() && !(run[at].request == set_data && (run[at].value & data_break))) ++at;
+        ASSERT_LT(at, run.size()) << c.name << ": the break is set before the first bit";
+        std::vector<int> states;
+        bool released = false;
+        for (++at; at < run.size(); ++at) {
+            // The next open (the marker's) begins with a reset: the run's
+            // own transfers end there.
+            if (run[at].request == reset) break;
+            if (run[at].request == set_data) {
+                released = (run[at].value & data_break) == 0;
+                break;
+            }
+            if (run[at].request != set_modem_control) continue;
+            // Bits 8 and 9: DTR and RTS are both set each time.
+            EXPECT_EQ(run[at].value & 0x300, 0x300) << c.name;
+            states.push_back(run[at].value & 3);
+        }
+        EXPECT_EQ(states, expected_line_states(c.cycles)) << c.name << ": the cycle's line states, only changes";
+        for (std::size_t k = 1; k < states.size(); ++k) EXPECT_NE(states[k], states[k - 1]) << c.name << " at " << k;
+        const auto frames = testing::frames_of_mcr_values(states);
+        EXPECT_EQ(frames.size(), 4u * static_cast<unsigned>(c.cycles)) << c.name;
+        EXPECT_EQ(released, c.released) << c.name << (c.released ? ": released after Escape"
+                                                                 : ": held at the end of input, and after the close");
+    }
+    // A steady cycle is 140 transfers, the first 141 (from the line state found).
+    EXPECT_EQ(expected_line_states(1).size(), 141u);
+    EXPECT_EQ(expected_line_states(3).size(), 141u + 2 * 140);
+}
+
+TEST_F(UsbGuest, UnpluggedInMidCycleTheRunEndsSayingSoAndAPluggedBackAdapterWorks) {
+    EXPECT_EQ(console_field("status", "usb-unplug-cycle"), "74");
+    // ENODEV or EIO, as the driver is caught in its disconnect.
+    const std::string said = console_field("stderr", "usb-unplug-cycle");
+    const std::string head = "linepattern: /dev/ttyUSB0: the port went away (unplugged?): ";
+    EXPECT_TRUE(said == head + "No such device" || said == head + "Input/output error") << said;
+    // In hundredths of a second from the device's going to the program's end.
+    const std::string noticed = console_field("noticed", "usb-unplug-cycle");
+    ASSERT_FALSE(noticed.empty());
+    EXPECT_LE(std::stoi(noticed), 50) << "within half a second";
+    EXPECT_EQ(console_field("status", "usb-back"), "0") << "a new run after the adapter is back";
+    EXPECT_EQ(console_field("stderr", "usb-back"), "");
+}
+
+TEST_F(UsbGuest, ListPortsShowsTheAdapterAndTheRealUartsOnly) {
+    EXPECT_NE(console_.find("@@list-status 0@@"), std::string::npos);
+    EXPECT_NE(console_.find("@@list /dev/ttyUSB0  ftdi_sio  0403:6001  QEMU  QEMU USB SERIAL"), std::string::npos)
+        << console_;
+    EXPECT_NE(console_.find("@@list /dev/ttyS0  "), std::string::npos);
+    EXPECT_NE(console_.find("@@list /dev/ttyS1  "), std::string::npos);
+    EXPECT_EQ(console_.find("@@list /dev/ttyS2"), std::string::npos) << "a placeholder";
+    EXPECT_EQ(console_.find("@@list /dev/ttyS3"), std::string::npos) << "a placeholder";
+}
+
+TEST_F(UsbGuest, APortWithNoUartBehindItPointsToListPorts) {
+    EXPECT_EQ(console_field("status", "ttyS3"), "69");
+    EXPECT_EQ(console_field("stderr", "ttyS3"),
+              "linepattern: /dev/ttyS3: no UART at this port; linepattern --list-ports shows those there are");
+}
+
+}  // namespace
+}  // namespace linepattern
