@@ -160,16 +160,21 @@ TEST_F(UsbGuest, OnlyLineChangesGoOutOneTransferEach) {
     EXPECT_EQ(expected_line_states(3).size(), 141u + 2 * 140);
 }
 
-TEST_F(UsbGuest, UnpluggedInMidCycleTheRunEndsSayingSoAndAPluggedBackAdapterWorks) {
-    EXPECT_EQ(console_field("status", "usb-unplug-cycle"), "74");
-    // ENODEV or EIO, as the driver is caught in its disconnect.
-    const std::string said = console_field("stderr", "usb-unplug-cycle");
-    const std::string head = "linepattern: /dev/ttyUSB0: the port went away (unplugged?): ";
-    EXPECT_TRUE(said == head + "No such device" || said == head + "Input/output error") << said;
-    // In hundredths of a second from the device's going to the program's end.
-    const std::string noticed = console_field("noticed", "usb-unplug-cycle");
-    ASSERT_FALSE(noticed.empty());
-    EXPECT_LE(std::stoi(noticed), 50) << "within half a second";
+// Unplugged while frames are sent, and while the stop test waits for
+// input that never comes: either way the run ends at once, saying so.
+TEST_F(UsbGuest, UnpluggedTheRunEndsSayingSoAndAPluggedBackAdapterWorks) {
+    for (const char* name : {"usb-unplug-cycle", "usb-unplug-waiting"}) {
+        EXPECT_EQ(console_field("status", name), "74") << name;
+        // ENODEV or EIO, as the driver is caught in its disconnect.
+        const std::string said = console_field("stderr", name);
+        const std::string head = "linepattern: /dev/ttyUSB0: the port went away (unplugged?): ";
+        EXPECT_TRUE(said == head + "No such device" || said == head + "Input/output error") << name << ": " << said;
+        // In hundredths of a second from the device's going to the program's end.
+        const std::string noticed = console_field("noticed", name);
+        ASSERT_FALSE(noticed.empty()) << name;
+        EXPECT_LE(std::stoi(noticed), 50) << name << ": within half a second";
+    }
+    EXPECT_EQ(console_field("state", "usb-unplug-waiting"), "7 0x2 0xffffffff") << "it waited for input";
     EXPECT_EQ(console_field("status", "usb-back"), "0") << "a new run after the adapter is back";
     EXPECT_EQ(console_field("stderr", "usb-back"), "");
 }
