@@ -48,24 +48,6 @@ std::vector<RegisterWrite> parse_serial_log(const std::string& text) {
     return writes;
 }
 
-std::string base64_decode(const std::string& text) {
-    static const std::string digits =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string bytes;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (const char c : text) {
-        const auto at = digits.find(c);
-        if (at == std::string::npos) continue;
-        buffer = buffer << 6 | static_cast<unsigned>(at);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-        }
-    }
-    return bytes;
-}
 
 class Guest : public ::testing::Test {
 protected:
@@ -121,7 +103,7 @@ protected:
         const std::size_t from = console_.find(head);
         if (from == std::string::npos) return "";
         const std::size_t to = console_.find("\n@@", from + head.size());
-        return base64_decode(console_.substr(from + head.size(), to - from - head.size()));
+        return testing::base64_decode(console_.substr(from + head.size(), to - from - head.size()));
     }
 
     static bool skipped_, booted_;

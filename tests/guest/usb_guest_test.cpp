@@ -4,6 +4,7 @@
 // run-usb-guest and usb-init.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "support/expected_frames.h"
 #include "support/frame_decoder.h"
 #include "support/process.h"
+#include "support/vcd_reader.h"
 
 namespace linepattern {
 namespace {
@@ -29,10 +31,11 @@ struct Transfer {
     int value;
 };
 
-// The transfers to the adapter on the first bus (xHCI), in order.
-std::vector<Transfer> parse_usb_log(const std::string& text) {
+// The transfers to the adapter on a bus (0 xHCI, 1 UHCI), in order.
+std::vector<Transfer> parse_usb_log(const std::string& text, int bus) {
     std::vector<Transfer> transfers;
-    const std::regex line("usb_serial_handle_control dev 0:[0-9]+ got control 0x([0-9a-f]+), value 0x([0-9a-f]+)");
+    const std::regex line("usb_serial_handle_control dev " + std::to_string(bus) +
+                          ":[0-9]+ got control 0x([0-9a-f]+), value 0x([0-9a-f]+)");
     std::istringstream lines(text);
     for (std::string text_line; std::getline(lines, text_line);) {
         std::smatch match;
@@ -67,24 +70,39 @@ protected:
         }
         const std::string folder = LINEPATTERN_USB_GUEST_FOLDER;
         booted_ = std::system((std::string(LINEPATTERN_USB_GUEST_SCRIPT) + " '" + LINEPATTERN_STATIC_BINARY +
-                               "' '" + folder + "' > '" + folder + ".out' 2>&1")
+                               "' '" + folder + "' '" + LINEPATTERN_STAND_IN + "' > '" + folder + ".out' 2>&1")
                                   .c_str()) == 0;
-        transfers_ = parse_usb_log(read_file(folder + "/usb.log"));
+        const std::string log = read_file(folder + "/usb.log");
+        runs_ = runs_of(parse_usb_log(log, 0));
+        uhci_runs_ = runs_of(parse_usb_log(log, 1));
         console_ = read_file(folder + "/console.log");
         std::erase(console_, '\r');
-        // The runs, in the order the guest made them, each between a
-        // baud rate of 300 and the next of 600.
-        std::vector<Transfer>* run = nullptr;
-        for (const Transfer& transfer : transfers_) {
-            if (transfer.request == set_baud_rate && transfer.value == baud_300 && run == nullptr) {
-                runs_.emplace_back();
-                run = &runs_.back();
-            } else if (transfer.request == set_baud_rate && transfer.value == baud_600 && run != nullptr) {
-                run = nullptr;
-            } else if (run != nullptr) {
-                run->push_back(transfer);
+    }
+
+    // The runs, in the order the guest made them, each between a baud
+    // rate of 300 and the next of 600.
+    static std::vector<std::vector<Transfer>> runs_of(const std::vector<Transfer>& transfers) {
+        std::vector<std::vector<Transfer>> runs;
+        bool in_run = false;
+        for (const Transfer& transfer : transfers) {
+            if (transfer.request == set_baud_rate && transfer.value == baud_300 && !in_run) {
+                runs.emplace_back();
+                in_run = true;
+            } else if (transfer.request == set_baud_rate && transfer.value == baud_600 && in_run) {
+                in_run = false;
+            } else if (in_run) {
+                runs.back().push_back(transfer);
             }
         }
+        return runs;
+    }
+
+    static std::string guest_file(const std::string& name) {
+        const std::string head = "@@file " + name + "\n";
+        const std::size_t from = console_.find(head);
+        if (from == std::string::npos) return "";
+        const std::size_t to = console_.find("\n@@", from + head.size());
+        return testing::base64_decode(console_.substr(from + head.size(), to - from - head.size()));
     }
 
     void SetUp() override {
@@ -99,14 +117,12 @@ protected:
     }
 
     static bool skipped_, booted_;
-    static std::vector<Transfer> transfers_;
-    static std::vector<std::vector<Transfer>> runs_;
+    static std::vector<std::vector<Transfer>> runs_, uhci_runs_;
     static std::string console_;
 };
 
 bool UsbGuest::skipped_ = false, UsbGuest::booted_ = false;
-std::vector<Transfer> UsbGuest::transfers_;
-std::vector<std::vector<Transfer>> UsbGuest::runs_;
+std::vector<std::vector<Transfer>> UsbGuest::runs_, UsbGuest::uhci_runs_;
 std::string UsbGuest::console_;
 
 struct Case {
@@ -193,6 +209,62 @@ TEST_F(UsbGuest, APortWithNoUartBehindItPointsToListPorts) {
     EXPECT_EQ(console_field("status", "ttyS3"), "69");
     EXPECT_EQ(console_field("stderr", "ttyS3"),
               "linepattern: /dev/ttyS3: no UART at this port; linepattern --list-ports shows those there are");
+}
+
+// Control transfers from the break to its release, by request.
+int transfers_of(const std::vector<Transfer>& run, int request) {
+    int count = 0;
+    bool in_break = false;
+    for (const Transfer& transfer : run) {
+        if (transfer.request == set_data) {
+            if (in_break && !(transfer.value & data_break)) break;
+            in_break = (transfer.value & data_break) != 0;
+            continue;
+        }
+        count += in_break && transfer.request == request;
+    }
+    return count;
+}
+
+// Register writes per second within a frame, from a trace: 45 writes lie
+// between a frame's first and last rising edge of DTR.
+double writes_per_second(const std::string& vcd_text) {
+    const auto frames = testing::decode_frames(testing::parse_vcd(vcd_text), 20 * testing::trace_units_per_ms);
+    EXPECT_EQ(frames.size(), 4u);
+    double total = 0;
+    for (const auto& frame : frames) total += 45.0 / (static_cast<double>(frame.last_edge - frame.first_edge) / 1e9);
+    return frames.empty() ? 0 : total / static_cast<double>(frames.size());
+}
+
+// Side by side in one run, on each host controller: the program against
+// a stand-in that does what a typical bit-bang tool does (TIOCMGET, then
+// TIOCMSET, for every write). Figures for the README.
+TEST_F(UsbGuest, FiguresAgainstATypicalBitBangTool) {
+    // usb-init's marked runs on xHCI: escape, null, three, back, figures, stand-in.
+    ASSERT_EQ(runs_.size(), 6u);
+    ASSERT_EQ(uhci_runs_.size(), 2u);
+    const struct {
+        const char* bus;
+        const std::vector<Transfer>& program;
+        const std::vector<Transfer>& stand_in;
+    } buses[] = {{"xhci", runs_[4], runs_[5]}, {"uhci", uhci_runs_[0], uhci_runs_[1]}};
+    for (const auto& b : buses) {
+        const int program_transfers = transfers_of(b.program, set_modem_control);
+        const int stand_in_transfers =
+            transfers_of(b.stand_in, set_modem_control) + transfers_of(b.stand_in, 0xC005);
+        const double program_rate = writes_per_second(guest_file(std::string(b.bus) + ".vcd"));
+        const std::string stand_in_field = console_field("stand-in", b.bus);
+        ASSERT_FALSE(stand_in_field.empty()) << b.bus;
+        const double stand_in_rate = std::stod(stand_in_field);
+        std::printf("%s: one cycle: program %d control transfers, %.0f register writes/s; "
+                    "stand-in %d transfers, %.0f writes/s (%.2f times)\n",
+                    b.bus, program_transfers, program_rate, stand_in_transfers, stand_in_rate,
+                    program_rate / stand_in_rate);
+        EXPECT_EQ(program_transfers, 141) << b.bus << ": only changes, from the line state found";
+        EXPECT_EQ(stand_in_transfers, 384) << b.bus << ": two a write";
+        EXPECT_GT(program_rate, 0) << b.bus;
+        EXPECT_GT(stand_in_rate, 0) << b.bus;
+    }
 }
 
 }  // namespace

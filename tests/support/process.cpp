@@ -184,4 +184,23 @@ Finished Running::wait(std::chrono::milliseconds limit) {
     return finished;
 }
 
+std::string base64_decode(const std::string& text) {
+    static const std::string digits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (const char c : text) {
+        const auto at = digits.find(c);
+        if (at == std::string::npos) continue;
+        buffer = buffer << 6 | static_cast<unsigned>(at);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
 }  // namespace linepattern::testing

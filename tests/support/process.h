@@ -74,6 +74,9 @@ bool wait_until(const std::function<bool()>& condition,
 // test waiting for redirected input.
 bool waits_for_input(pid_t pid);
 
+// The bytes of base64 text (a guest's files come through its console so).
+std::string base64_decode(const std::string& text);
+
 // The state letter of process `pid` from /proc ('S' sleeping, 'R' running).
 char state_of(pid_t pid);
 

@@ -20,6 +20,7 @@
 
 #include "ports/uart_lines.h"
 #include "ports/tty/fake_serial_calls.h"
+#include "support/expected_frames.h"
 #include "support/process.h"
 
 namespace linepattern {
@@ -221,8 +222,10 @@ TEST(TtyPort, OnlyWritesThatChangeARegisterGoOut) {
     // A whole cycle after the first: 140 calls.
     const std::size_t cycle_start = kernel.calls.size();
     for (int cycle = 0; cycle < 2; ++cycle) {
-        if (cycle == 1) ASSERT_EQ(kernel.calls.size() - cycle_start, 140u) << "the first cycle, from 3";
-        for (const std::uint16_t frame : {0xFCFF, 0xFF7B, 0xFFB7, 0xFFCF}) {
+        if (cycle == 1) {
+            ASSERT_EQ(kernel.calls.size() - cycle_start, 140u) << "the first cycle, from 3";
+        }
+        for (const std::uint16_t frame : testing::frames_in_order) {
             for (int bit = 15; bit >= 0; --bit) {
                 const std::uint8_t high = (frame >> bit) & 1 ? 3 : 1;
                 for (const std::uint8_t value : {high, static_cast<std::uint8_t>(high - 1), high})
