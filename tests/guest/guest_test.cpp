@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "guest/guest_console.h"
 #include "support/expected_frames.h"
 #include "support/process.h"
 #include "support/vcd_reader.h"
@@ -24,7 +25,9 @@
 namespace linepattern {
 namespace {
 
+using testing::expected_mcr;
 using testing::frames_in_order;
+using testing::runs_as_one;
 using testing::read_file;
 
 constexpr int thr = 0, lcr = 3, mcr = 4;
@@ -93,18 +96,9 @@ protected:
     }
 
     static std::string console_field(const std::string& kind, const std::string& name) {
-        const std::regex field("@@" + kind + " " + name + " ([^@]*)@@");
-        std::smatch match;
-        return std::regex_search(console_, match, field) ? match[1].str() : "";
+        return testing::console_field(console_, kind, name);
     }
-
-    static std::string guest_file(const std::string& name) {
-        const std::string head = "@@file " + name + "\n";
-        const std::size_t from = console_.find(head);
-        if (from == std::string::npos) return "";
-        const std::size_t to = console_.find("\n@@", from + head.size());
-        return testing::base64_decode(console_.substr(from + head.size(), to - from - head.size()));
-    }
+    static std::string guest_file(const std::string& name) { return testing::console_file(console_, name); }
 
     static bool skipped_, booted_;
     static std::vector<RegisterWrite> writes_;
@@ -118,28 +112,6 @@ std::string Guest::text_;
 std::string Guest::console_;
 
 // The MCR values of `cycles` cycles, as the program writes them.
-std::vector<int> expected_mcr(int cycles) {
-    std::vector<int> values;
-    for (int cycle = 0; cycle < cycles; ++cycle) {
-        for (const std::uint16_t frame : frames_in_order) {
-            for (int bit = 15; bit >= 0; --bit) {
-                const int high = (frame >> bit) & 1 ? 3 : 1;
-                values.insert(values.end(), {high, high - 1, high});
-            }
-        }
-    }
-    return values;
-}
-
-// Runs of equal values as one: the kernel's driver skips a write that
-// would not change the register.
-std::vector<int> runs_as_one(const std::vector<int>& values) {
-    std::vector<int> runs;
-    for (const int value : values)
-        if (runs.empty() || runs.back() != value) runs.push_back(value);
-    return runs;
-}
-
 // Frames decoded from the lines the MCR values drive.
 std::vector<std::uint16_t> frames_on_the_lines(const std::vector<int>& values) {
     std::vector<std::uint16_t> frames;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "guest/guest_console.h"
 #include "support/expected_frames.h"
 #include "support/frame_decoder.h"
 #include "support/process.h"
@@ -46,20 +47,8 @@ std::vector<Transfer> parse_usb_log(const std::string& text, int bus) {
     return transfers;
 }
 
-// What the MCR values of `cycles` cycles are, with equal ones in a row as one.
-std::vector<int> expected_line_states(int cycles) {
-    std::vector<int> states;
-    for (int cycle = 0; cycle < cycles; ++cycle) {
-        for (const std::uint16_t frame : testing::frames_in_order) {
-            for (int bit = 15; bit >= 0; --bit) {
-                const int high = (frame >> bit) & 1 ? 3 : 1;
-                for (const int value : {high, high - 1, high})
-                    if (states.empty() || states.back() != value) states.push_back(value);
-            }
-        }
-    }
-    return states;
-}
+// The MCR values of `cycles` cycles, with equal ones in a row as one.
+std::vector<int> expected_line_states(int cycles) { return testing::runs_as_one(testing::expected_mcr(cycles)); }
 
 class UsbGuest : public ::testing::Test {
 protected:
@@ -97,13 +86,7 @@ protected:
         return runs;
     }
 
-    static std::string guest_file(const std::string& name) {
-        const std::string head = "@@file " + name + "\n";
-        const std::size_t from = console_.find(head);
-        if (from == std::string::npos) return "";
-        const std::size_t to = console_.find("\n@@", from + head.size());
-        return testing::base64_decode(console_.substr(from + head.size(), to - from - head.size()));
-    }
+    static std::string guest_file(const std::string& name) { return testing::console_file(console_, name); }
 
     void SetUp() override {
         if (skipped_) GTEST_SKIP() << "qemu-system-x86_64 is not installed";
@@ -111,9 +94,7 @@ protected:
     }
 
     static std::string console_field(const std::string& kind, const std::string& name) {
-        const std::regex field("@@" + kind + " " + name + " ([^@]*)@@");
-        std::smatch match;
-        return std::regex_search(console_, match, field) ? match[1].str() : "";
+        return testing::console_field(console_, kind, name);
     }
 
     static bool skipped_, booted_;

@@ -83,19 +83,9 @@ Outcome run(PortBackend& port) {
 // fails: the register writes of the cycles, written out here, with a
 // write that changes nothing making no call.
 int falls_before_call(int call) {
-    std::vector<int> mcr;
-    for (int cycle = 0; cycle < 3; ++cycle) {
-        for (const std::uint16_t frame : testing::frames_in_order) {
-            for (int bit = 15; bit >= 0; --bit) {
-                const int high = (frame >> bit) & 1 ? 3 : 1;
-                mcr.insert(mcr.end(), {high, high - 1, high});
-            }
-        }
-    }
     if (call == 1) return 0;  // the break
     int calls = 1, falls = 0, last = -1;
-    for (const int value : mcr) {
-        if (value == last) continue;
+    for (const int value : testing::runs_as_one(testing::expected_mcr(3))) {
         if (++calls == call) return falls;
         if ((last & 1) && !(value & 1)) ++falls;
         last = value;
