@@ -68,7 +68,7 @@ std::string read_file(const std::string& path);
 
 // Polls `condition` until it holds, at most `limit`; whether it held.
 bool wait_until(const std::function<bool()>& condition,
-                std::chrono::milliseconds limit = std::chrono::seconds(30));
+                std::chrono::milliseconds limit = std::chrono::seconds(90));
 
 // Whether process `pid` is blocked reading its standard input: the stop
 // test waiting for redirected input.

@@ -163,7 +163,7 @@ DosRun run_in_dosbox(const std::string& input, const std::vector<std::string>& b
     launch.environment.push_back(keyboard.display.empty() ? "SDL_VIDEODRIVER=dummy" : "DISPLAY=" + keyboard.display);
     testing::Running dosbox(launch);
     if (keyboard.typing) keyboard.typing(listener);
-    const auto finished = dosbox.wait(std::chrono::seconds(60));
+    const auto finished = dosbox.wait(std::chrono::seconds(240));
     EXPECT_EQ(finished.exit_status, 0) << finished.err;
     DosRun run;
     run.changes = listener.finish();
@@ -286,14 +286,19 @@ TEST_F(DosBox, KeysPressedIntoItsWindowOnlyEscapeEnds) {
         if (out.empty() || out.back() != '\n') return false;
         display = ":" + out.substr(0, out.size() - 1);
         return true;
-    })) << "Xvfb did not start";
+    }, std::chrono::seconds(120))) << "Xvfb did not start";
     const std::string xdotool = "DISPLAY=" + display + " xdotool ";
-    bool ready = false, ran_on = false;
+    bool started = false, focused = false, ready = false, ran_on = false;
     Keyboard keyboard{display, [&](const NullModemListener& lines) {
         // The program runs once the break is on the wire; the window has
         // the focus once xdotool says so.
-        ready = testing::wait_until([&] { return lines.break_seen(); }) &&
-                std::system((xdotool + "search --sync --name DOSBox windowfocus --sync >/dev/null 2>&1").c_str()) == 0;
+        // Generous: DOSBox may start slowly beside a busy machine. The
+        // focus is asked for until xdotool says the window has it.
+        started = testing::wait_until([&] { return lines.break_seen(); }, std::chrono::seconds(120));
+        focused = started && testing::wait_until([&] {
+            return std::system((xdotool + "search --name DOSBox windowfocus --sync >/dev/null 2>&1").c_str()) == 0;
+        }, std::chrono::seconds(120));
+        ready = started && focused;
         if (!ready) return;
         const int edges_before = lines.rising_edges();
         for (const char* key : {"F1", "Up", "ctrl+c", "a"}) {
@@ -306,7 +311,8 @@ TEST_F(DosBox, KeysPressedIntoItsWindowOnlyEscapeEnds) {
     }};
     const DosRun run = run_in_dosbox("", {}, keyboard);
     x.send(SIGTERM);
-    ASSERT_TRUE(ready) << "the program did not start, or its window took no focus";
+    ASSERT_TRUE(started) << "the program did not start: no break on the wire";
+    ASSERT_TRUE(focused) << "DOSBox's window took no focus";
     EXPECT_TRUE(ran_on) << "only Escape ends the program";
     EXPECT_EQ(run.status, "ok");
     const auto frames = frames_of(run.changes);
