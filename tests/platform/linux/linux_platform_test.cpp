@@ -120,6 +120,27 @@ TEST(PortFailure, AtAnyWriteEndsTheRunWithTheTraceCompleteUpToIt) {
     }
 }
 
+// An adapter that cannot hold TxD in break (cdc-acm without break
+// support) refuses the very first write: the run ends there, before the
+// first frame, with the port unavailable.
+TEST(PortFailure, AnAdapterWithoutABreakEndsTheRunBeforeTheFirstFrame) {
+    testing::FakeSerialCalls kernel;
+    kernel.failing_write = 1;
+    kernel.fail_with = EOPNOTSUPP;
+    PortOpening opening = open_tty_port("/dev/ttyACM0", kernel);
+    ASSERT_NE(opening.port, nullptr);
+    testing::TemporaryFolder folder;
+    PortOpening traced = open_traced(std::move(opening.port), folder.path("t.vcd").c_str());
+    ASSERT_NE(traced.port, nullptr) << traced.message;
+    input_redirected = false;
+    const Outcome outcome = run(*traced.port);
+    EXPECT_EQ(outcome.status, EX_UNAVAILABLE);
+    EXPECT_EQ(outcome.err, "linepattern: /dev/ttyACM0: this adapter cannot hold TxD in break\n");
+    const auto vcd = testing::parse_vcd(testing::read_file(folder.path("t.vcd")));
+    ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
+    EXPECT_EQ(vcd.wires.at("DTR").changes.size(), 1u) << "no bit was sent";
+}
+
 // The trace's file may grow to 100 KiB; the buffer's second block passes it.
 TEST(TraceFailure, AWriteThatFailsMidRunEndsItWithAMessage) {
     testing::TemporaryFolder folder;
