@@ -99,14 +99,9 @@ InputByte LinuxPlatform::read_input_byte() {
         const ssize_t got = read(0, &byte, 1);
         if (got == 1) return InputByte{false, byte};
         if (got == 0) return InputByte{true, 0};
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            // Input in non-blocking mode: wait for the byte, as for any
-            // slow device.
-            pollfd ready{0, POLLIN, 0};
-            poll(&ready, 1, -1);
-            continue;
-        }
+        // EAGAIN: input in non-blocking mode that said it was ready and
+        // was not; the poll above waits again, as for any slow device.
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
         end_.fail(EX_IOERR, "standard input: read failed: %s", std::strerror(errno));
     }
 }

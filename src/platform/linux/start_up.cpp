@@ -12,17 +12,17 @@
 
 #include "driver/drive_cycle.h"
 #include "driver/stop_key.h"
-#include "platform/linux/terminal/console.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/linux/local_clock.h"
 #include "platform/linux/no87.h"
 #include "platform/linux/options.h"
 #include "platform/linux/orderly_end.h"
+#include "platform/linux/signals.h"
+#include "platform/linux/terminal/console.h"
 #include "ports/io/privileges.h"
 #include "ports/port_table.h"
-#include "ports/tty/port_list.h"
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/signals.h"
 #include "ports/printable.h"
+#include "ports/tty/port_list.h"
 
 #ifndef LINEPATTERN_VERSION
 #define LINEPATTERN_VERSION "0"

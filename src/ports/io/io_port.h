@@ -6,9 +6,8 @@
 #include <cstddef>
 
 #include "ports/io/io_calls.h"
-#include "ports/port_backend.h"
-#include "ports/port_backend.h"
 #include "ports/io/privileges.h"
+#include "ports/port_backend.h"
 
 namespace linepattern {
 
