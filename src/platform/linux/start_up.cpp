@@ -63,7 +63,7 @@ const char* standard_stream_named(const char* path) {
 int run_program(int argc, char** argv, const ProgramSettings& settings) {
     Options options;
     std::string error;
-    if (const int status = parse_options(argc, argv, options, error); status != 0) {
+    if (const int status = parse_options(argc, argv, default_port, options, error); status != 0) {
         report("%s", error.c_str());
         return status;
     }

@@ -1,13 +1,12 @@
 #include "ports/trace/tracing_port.h"
 
-#include <errno.h>
-#include <sys/stat.h>
 #include <sysexits.h>
 
 #include <cstring>
 #include <utility>
 
 #include "ports/printable.h"
+#include "ports/trace/trace_file.h"
 
 namespace linepattern {
 
@@ -64,11 +63,8 @@ int TracingPort::failure_status(int error) const {
 PortOpening open_traced(std::unique_ptr<PortBackend> inner, const char* path, TraceClock clock) {
     auto traced = std::make_unique<TracingPort>(std::move(inner), clock);
     if (const int error = traced->open(path); error != 0) {
-        // ENXIO from a FIFO opened without waiting: nobody reads it yet.
-        struct stat status {};
-        const bool fifo = stat(path, &status) == 0 && S_ISFIFO(status.st_mode);
-        const char* reason = error == ENXIO && fifo ? "no process reads the FIFO" : std::strerror(error);
-        return refused(EX_CANTCREAT, "trace %s: %s", printable(path).c_str(), reason);
+        return refused(EX_CANTCREAT, "trace %s: %s", printable(path).c_str(),
+                       trace_creation_failure(error, path));
     }
     PortOpening opening;
     opening.port = std::move(traced);

@@ -1,12 +1,12 @@
 #include "ports/trace/vcd_trace.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include "ports/trace/trace_file.h"
 
 namespace linepattern {
 
@@ -28,16 +28,11 @@ char vcd_value(Level level) {
 }  // namespace
 
 VcdTrace::~VcdTrace() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) close_trace_file(fd_);
 }
 
 int VcdTrace::open(const char* path, bool with_device, timespec wall) {
-    // Non-blocking, so that a FIFO nobody reads refuses at once (ENXIO)
-    // instead of holding the program in open; writes block as usual.
-    fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd_ < 0) return errno;
-    const int flags = fcntl(fd_, F_GETFL);
-    if (flags < 0 || fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+    if (const int error = create_trace_file(path, fd_); error != 0) return error;
     path_ = path;
     wires_ = line_wires + (with_device ? device_wires : 0);
 
@@ -110,7 +105,7 @@ int VcdTrace::close(std::uint64_t time_ns) {
         append_time(time_ns);
         error = flush();
     }
-    if (::close(fd_) != 0 && error == 0) error = errno;
+    if (const int closed = close_trace_file(fd_); closed != 0 && error == 0) error = closed;
     fd_ = -1;
     return error;
 }
@@ -157,21 +152,20 @@ std::size_t VcdTrace::last_record_start(std::size_t at) const {
 int VcdTrace::flush() {
     std::size_t done = 0;
     while (done < used_) {
-        const ssize_t written = ::write(fd_, buffer_ + done, used_ - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
+        std::size_t written = 0;
+        if (const int error = write_trace_file(fd_, buffer_ + done, used_ - done, written); error != 0) {
+            if (error == EINTR) continue;
             // A full disk or a size limit leaves part of a record: the file
             // is cut back to the last whole one, which needs no space, so
             // that it stays a valid trace up to the failure. A pipe cannot
             // be cut; nothing is lost by trying.
-            const int cut = ftruncate(fd_, static_cast<off_t>(written_ + last_record_start(done)));
+            const int cut = cut_trace_file(fd_, written_ + last_record_start(done));
             (void)cut;
             used_ = 0;  // what could not be written is lost; the caller ends the run
             failed_ = true;
             return error;
         }
-        done += static_cast<std::size_t>(written);
+        done += written;
     }
     written_ += used_;
     used_ = 0;

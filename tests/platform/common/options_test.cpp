@@ -1,4 +1,4 @@
-#include "platform/linux/options.h"
+#include "platform/common/options.h"
 
 #include <gtest/gtest.h>
 #include <sysexits.h>
@@ -9,6 +9,8 @@
 
 namespace linepattern {
 namespace {
+
+constexpr const char* default_port = "the default";
 
 struct Parsed {
     int status;
@@ -22,7 +24,7 @@ Parsed parse(std::vector<std::string> arguments) {
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     Parsed parsed{};
-    parsed.status = parse_options(static_cast<int>(arguments.size()), argv.data(), parsed.options,
+    parsed.status = parse_options(static_cast<int>(arguments.size()), argv.data(), default_port, parsed.options,
                                   parsed.error);
     // The strings live in `arguments`; keep copies for the checks.
     static std::string port, trace;

@@ -1,0 +1,69 @@
+#include "platform/common/options.h"
+
+#include <getopt.h>
+#include <sysexits.h>
+
+#include <cstring>
+
+#include "ports/printable.h"
+
+namespace linepattern {
+
+const char* const usage_line =
+    "usage: linepattern [--port PORT] [--trace FILE] [--list-ports] [--help] [--version]";
+
+int parse_options(int argc, char** argv, const char* default_port, Options& options, std::string& error) {
+    static const option long_options[] = {
+        {"port", required_argument, nullptr, 'p'},
+        {"trace", required_argument, nullptr, 't'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {"list-ports", no_argument, nullptr, 'l'},
+        {nullptr, 0, nullptr, 0},
+    };
+    const auto refuse = [&](const std::string& what) {
+        error = what + "; " + usage_line;
+        return EX_USAGE;
+    };
+    options = Options{};
+    options.port = default_port;
+    opterr = 0;  // the messages are ours, one line each
+    optind = 0;  // glibc: a full reset, so that parsing can run again
+    for (;;) {
+        const int option = getopt_long(argc, argv, "+:p:t:hVl", long_options, nullptr);
+        if (option == -1) break;
+        const std::string given = printable(argv[optind - 1]);
+        switch (option) {
+            case 'p': options.port = optarg; break;
+            case 't': options.trace = optarg; break;
+            case 'h': options.action = Options::Action::help; break;
+            case 'V': options.action = Options::Action::version; break;
+            case 'l': options.action = Options::Action::list_ports; break;
+            case ':':
+                // The BSD getopt_long of other C libraries reports a value
+                // given to an option that takes none (--help=x) here.
+                if (given.find('=') != std::string::npos) {
+                    return refuse("option '" + given.substr(0, given.find('=')) + "' takes no value");
+                }
+                return refuse("option '" + given + "' needs a value");
+            default:
+                if (std::strncmp(argv[optind - 1], "--", 2) == 0) {
+                    // glibc names the option in optopt when it exists but
+                    // was given a value it does not take (--help=x).
+                    const std::string name = given.substr(0, given.find('='));
+                    if (optopt != 0) return refuse("option '" + name + "' takes no value");
+                    return refuse("unknown option '" + given + "'");
+                }
+                // A short one may sit in a cluster: named alone.
+                if (optopt == 0) return refuse("unknown option '" + given + "'");
+                const char letter[2] = {static_cast<char>(optopt), '\0'};
+                return refuse("unknown option '-" + printable(letter) + "'");
+        }
+    }
+    if (optind < argc) return refuse("unexpected argument '" + printable(argv[optind]) + "'");
+    if (options.port[0] == '\0') return refuse("the port name is empty");
+    if (options.trace != nullptr && options.trace[0] == '\0') return refuse("the trace file name is empty");
+    return 0;
+}
+
+}  // namespace linepattern

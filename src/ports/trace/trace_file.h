@@ -1,0 +1,27 @@
+// The trace's file, as the operating system keeps it: created, written,
+// cut back and closed. Each returns 0 or an errno value. One
+// implementation per system family (posix/, windows/), so that the trace
+// itself is the same everywhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace linepattern {
+
+// Creates or truncates `path` for writing; `file` is the handle.
+int create_trace_file(const char* path, int& file);
+
+// Writes up to `size` bytes; `written` is how many went. EINTR is the
+// caller's to retry.
+int write_trace_file(int file, const char* data, std::size_t size, std::size_t& written);
+
+// Cuts the file back to `size` bytes (a pipe cannot be cut: no harm).
+int cut_trace_file(int file, std::uint64_t size);
+
+int close_trace_file(int file);
+
+// The reason a creation failed with `error`, in words.
+const char* trace_creation_failure(int error, const char* path);
+
+}  // namespace linepattern
