@@ -11,7 +11,7 @@
 #include "driver/stop_key.h"
 #include "platform/linux/terminal/console.h"
 #include "platform/linux/local_clock.h"
-#include "platform/linux/orderly_end.h"
+#include "platform/common/orderly_end.h"
 #include "platform/linux/signals.h"
 
 namespace linepattern {

@@ -17,7 +17,7 @@
 #include "driver/drive_cycle.h"
 #include "driver/fake_platform.h"
 #include "platform/linux/terminal/console.h"
-#include "platform/linux/orderly_end.h"
+#include "platform/common/orderly_end.h"
 #include "ports/trace/tracing_port.h"
 #include "ports/sim/sim_port.h"
 #include "ports/tty/fake_serial_calls.h"

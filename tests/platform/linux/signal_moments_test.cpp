@@ -23,7 +23,7 @@
 #include "driver/fake_platform.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/local_clock.h"
-#include "platform/linux/orderly_end.h"
+#include "platform/common/orderly_end.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/terminal/console.h"
 #include "ports/sim/sim_port.h"

@@ -23,6 +23,8 @@
 
 #include <termios.h>
 
+#include "platform/common/orderly_end.h"
+
 namespace linepattern {
 
 // Opens /dev/null on any of the standard descriptors 0, 1 and 2 that is
@@ -30,7 +32,7 @@ namespace linepattern {
 // standard input or output. A closed standard input thus reads as empty.
 void ensure_standard_descriptors();
 
-class Console {
+class Console final : public ConsoleState {
 public:
     Console() = default;
     Console(const Console&) = delete;
@@ -61,7 +63,7 @@ public:
     int take_again();
 
     // Puts back what was found, for good; safe to call more than once.
-    void restore();
+    void restore() override;
 
 private:
     int tty_ = -1;  // the controlling terminal, or -1 without one

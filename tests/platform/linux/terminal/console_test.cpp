@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/orderly_end.h"
+#include "platform/common/orderly_end.h"
 #include "ports/sim/sim_port.h"
 #include "support/process.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/no87.h"
+#include "platform/common/no87.h"
 
 #include <errno.h>
 

@@ -1,5 +1,5 @@
-// The one way the Linux build ends once the drive cycle has begun: the
-// terminal as it was found, the trace completed and closed, then exit.
+// The one way a hosted build ends once the drive cycle has begun: the
+// terminal or console as it was found, the trace completed and closed, then exit.
 // Every path leads here: the end of the cycle, the end of input, a signal,
 // a failing port or trace. The port finishes itself (a trace marks its
 // end and closes); the orderly end only asks it to.
@@ -7,8 +7,16 @@
 
 namespace linepattern {
 
-class Console;
 class PortBackend;
+
+// What the platform changed of its terminal or console, to be put back.
+class ConsoleState {
+public:
+    virtual void restore() = 0;
+
+protected:
+    ~ConsoleState() = default;
+};
 
 class OrderlyEnd {
 public:
@@ -17,7 +25,7 @@ public:
     explicit OrderlyEnd(ExitFunction exit_function = nullptr);
 
     void attach_port(PortBackend* port) { port_ = port; }
-    void attach_console(Console* console) { console_ = console; }
+    void attach_console(ConsoleState* console) { console_ = console; }
 
     // Puts everything right and exits with `status`; a port that cannot
     // finish (a trace that cannot be completed) turns the status into
@@ -35,7 +43,7 @@ private:
     void put_right(int& status);
 
     ExitFunction exit_function_;
-    Console* console_ = nullptr;
+    ConsoleState* console_ = nullptr;
     PortBackend* port_ = nullptr;
     bool ending_ = false;
 };

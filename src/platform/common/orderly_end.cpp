@@ -1,4 +1,4 @@
-#include "platform/linux/orderly_end.h"
+#include "platform/common/orderly_end.h"
 
 #include <errno.h>
 #include <sysexits.h>
@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/linux/terminal/console.h"
 #include "ports/port_backend.h"
 #include "ports/printable.h"
 
