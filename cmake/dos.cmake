@@ -7,6 +7,14 @@
 # binary.
 
 include(${CMAKE_CURRENT_LIST_DIR}/dos_flags.cmake)
+# The machine's own g++ and ld, also when the rest is cross-compiled.
+if(CMAKE_CROSSCOMPILING)
+  find_program(LINEPATTERN_DOS_CXX g++ REQUIRED)
+  find_program(LINEPATTERN_DOS_LD ld.bfd REQUIRED)
+else()
+  set(LINEPATTERN_DOS_CXX ${CMAKE_CXX_COMPILER})
+  set(LINEPATTERN_DOS_LD ${CMAKE_LINKER})
+endif()
 set(dos_flags ${LINEPATTERN_DOS_FLAGS} -I${PROJECT_SOURCE_DIR}/src)
 set(dos_software_reals -msoft-float -mno-fp-ret-in-387)
 set(dos_folder ${CMAKE_CURRENT_BINARY_DIR}/dos)
@@ -17,7 +25,7 @@ set(dos_objects)
 function(dos_object name source)
   set(object ${dos_folder}/${name}.o)
   add_custom_command(OUTPUT ${object}
-    COMMAND ${CMAKE_CXX_COMPILER} ${dos_flags} ${ARGN} -MD -MF ${object}.d -c ${source} -o ${object}
+    COMMAND ${LINEPATTERN_DOS_CXX} ${dos_flags} ${ARGN} -MD -MF ${object}.d -c ${source} -o ${object}
     DEPENDS ${source}
     DEPFILE ${object}.d
     COMMENT "DOS: ${name}.o"
@@ -47,7 +55,7 @@ endforeach()
 
 set(dos_program ${CMAKE_CURRENT_BINARY_DIR}/LINEPAT.COM)
 add_custom_command(OUTPUT ${dos_program}
-  COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${dos_source}/linepat.ld -Map ${dos_folder}/LINEPAT.map
+  COMMAND ${LINEPATTERN_DOS_LD} -m elf_i386 -T ${dos_source}/linepat.ld -Map ${dos_folder}/LINEPAT.map
           -o ${dos_program} ${dos_objects}
   DEPENDS ${dos_objects} ${dos_source}/linepat.ld
   COMMENT "DOS: LINEPAT.COM"

@@ -1,17 +1,19 @@
-// The one table that knows every port of the Linux build, and the trace
-// that can wrap any of them.
+// The table that knows every port of a build, and the trace that can
+// wrap any of them: port_table_linux.cpp (sim, io, serial devices) and
+// port_table_windows.cpp (sim, COM ports).
 #pragma once
 
 #include "ports/port_backend.h"
 
 namespace linepattern {
 
-// sim, io, or the path of a serial device; traced to `trace_path` when
+// sim, or a port of the system (on Linux io or the path of a serial
+// device, on Windows COMn); traced to `trace_path` when
 // that is not null. The port keeps `name` for its messages.
 PortOpening open_port(const char* name, const char* trace_path = nullptr);
 
 // Whether the port needs rights beyond the user's to be opened, and gives
-// them up itself once open (io: ioperm). Every other port is opened, and
+// them up itself once open (io: ioperm; none on Windows). Every other port is opened, and
 // its trace created, with the user's own rights.
 bool needs_rights_to_open(const char* name);
 

@@ -1,0 +1,59 @@
+# The Linux build: its ports, its platform (src/platform/linux), the
+# program, and the Debian package.
+
+# The Linux ports and the table that knows them all.
+target_sources(linepattern_ports PRIVATE
+  src/ports/port_table_linux.cpp
+  src/ports/io/io_calls.cpp
+  src/ports/io/io_port.cpp
+  src/ports/io/privileges.cpp
+  src/ports/trace/posix/trace_file.cpp
+  src/ports/tty/port_list.cpp
+  src/ports/tty/serial_calls.cpp
+  src/ports/tty/tty_port.cpp)
+
+# The Linux platform: everything around the drive cycle.
+add_library(linepattern_linux STATIC
+  src/platform/linux/linux_platform.cpp
+  src/platform/linux/local_clock.cpp
+  src/platform/linux/options.cpp
+  src/platform/linux/signals.cpp
+  src/platform/linux/start_up.cpp
+  src/platform/linux/terminal/console.cpp
+  src/platform/linux/terminal/keyboard.cpp
+  src/platform/linux/terminal/terminal_keys.cpp)
+target_link_libraries(linepattern_linux PUBLIC linepattern_hosted PRIVATE linepattern_warnings)
+set_source_files_properties(src/platform/linux/start_up.cpp PROPERTIES
+  COMPILE_DEFINITIONS LINEPATTERN_VERSION="${PROJECT_VERSION}")
+
+add_executable(linepattern src/platform/linux/main.cpp)
+target_link_libraries(linepattern PRIVATE linepattern_linux linepattern_warnings)
+
+include(GNUInstallDirs)
+install(TARGETS linepattern RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The manual page, compressed as Debian keeps them.
+set(manual_page ${CMAKE_CURRENT_BINARY_DIR}/linepattern.1.gz)
+add_custom_command(OUTPUT ${manual_page}
+  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/docs/linepattern.1 > ${manual_page}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/linepattern.1
+  VERBATIM)
+add_custom_target(manual_page ALL DEPENDS ${manual_page})
+install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Where Debian's bash-completion looks for a command's completion.
+install(FILES completions/linepattern DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+if(LINEPATTERN_DOS)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LINEPAT.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/linepattern)
+endif()
+
+set(CPACK_PACKAGE_NAME linepattern)
+set(CPACK_PACKAGE_VENDOR "linepattern")
+set(CPACK_PACKAGE_CONTACT "linepattern developers <linepattern@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "clock a fixed bit pattern out of a serial port's control lines")
+set(CPACK_PACKAGE_DESCRIPTION "linepattern holds TxD in break and clocks four 16-bit frames over DTR (clock) and RTS (data) to a device on a serial port, until Escape. It drives any serial device, the 8250 UART by port I/O, or a simulated port, and writes a waveform trace. LINEPAT.COM, the same program for DOS, is in /usr/share/linepattern.")
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+

@@ -1,0 +1,32 @@
+#include "platform/windows/console.h"
+
+namespace linepattern {
+
+Console::Console(HANDLE input) : handle_(input) {
+    DWORD mode = 0;
+    if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE) {
+        input_ = Input::not_a_device;
+    } else if (GetConsoleMode(handle_, &mode)) {
+        input_ = Input::console;
+    } else {
+        // NUL is a character device; files and pipes are not devices.
+        input_ = GetFileType(handle_) == FILE_TYPE_CHAR ? Input::other_device : Input::not_a_device;
+    }
+}
+
+DWORD Console::switch_off_line_input() {
+    if (input_ != Input::console) return 0;
+    if (!GetConsoleMode(handle_, &found_mode_)) return GetLastError();
+    const DWORD mode = found_mode_ & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+    if (!SetConsoleMode(handle_, mode)) return GetLastError();
+    changed_ = true;
+    return 0;
+}
+
+void Console::restore() {
+    if (!changed_) return;
+    SetConsoleMode(handle_, found_mode_);
+    changed_ = false;
+}
+
+}  // namespace linepattern

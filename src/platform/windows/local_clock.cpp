@@ -1,0 +1,52 @@
+// The local time of day on Windows, behind the shared time-of-day
+// service: GetLocalTime, whose milliseconds give the hundredths, and
+// Sleep with the system's timer at 1 ms, so that a pause sleeps to the
+// next hundredth instead of spinning.
+#include <windows.h>
+#include <timeapi.h>
+
+#include "platform/common/time_of_day.h"
+
+namespace linepattern {
+
+namespace {
+
+class SystemTimeSource final : public TimeSource {
+public:
+    SystemTimeSource() { timeBeginPeriod(1); }
+    ~SystemTimeSource() override { timeEndPeriod(1); }
+
+    // The local time of day, as seconds since midnight and nanoseconds:
+    // all the service needs is where the next hundredth lies.
+    timespec now() override {
+        SYSTEMTIME local{};
+        GetLocalTime(&local);
+        timespec time{};
+        time.tv_sec = local.wHour * 3600 + local.wMinute * 60 + local.wSecond;
+        time.tv_nsec = static_cast<long>(local.wMilliseconds) * 1'000'000;
+        return time;
+    }
+
+    ClockFields local_fields(const timespec& time) override {
+        const long seconds = static_cast<long>(time.tv_sec);
+        // A leap second (wSecond 60) reads as the last of its minute.
+        const long second = seconds % 60;
+        return ClockFields{static_cast<std::uint8_t>(seconds / 3600 % 24),
+                           static_cast<std::uint8_t>(seconds / 60 % 60),
+                           static_cast<std::uint8_t>(second > 59 ? 59 : second),
+                           static_cast<std::uint8_t>(time.tv_nsec / 10'000'000)};
+    }
+
+    void sleep_for(long nanoseconds) override {
+        Sleep(static_cast<DWORD>((nanoseconds + 999'999) / 1'000'000));
+    }
+};
+
+}  // namespace
+
+TimeSource& system_time_source() {
+    static SystemTimeSource source;
+    return source;
+}
+
+}  // namespace linepattern

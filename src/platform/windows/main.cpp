@@ -1,0 +1,3 @@
+#include "platform/windows/start_up.h"
+
+int main(int argc, char** argv) { return linepattern::run_program(argc, argv); }

@@ -1,0 +1,138 @@
+#include "ports/com/com_port.h"
+
+#include <sysexits.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "ports/com/system_message.h"
+#include "ports/printable.h"
+#include "ports/uart_lines.h"
+
+namespace linepattern {
+
+namespace {
+
+// The format the program needs, on top of what it found: 5N1, binary, the
+// lines the program's alone (DTR and RTS control disabled, so that the
+// driver raises neither), no flow control of any kind.
+DCB program_state(DCB state, BYTE byte_size) {
+    state.fBinary = TRUE;
+    state.fParity = FALSE;
+    state.fOutxCtsFlow = FALSE;
+    state.fOutxDsrFlow = FALSE;
+    state.fDtrControl = DTR_CONTROL_DISABLE;
+    state.fDsrSensitivity = FALSE;
+    state.fOutX = FALSE;
+    state.fInX = FALSE;
+    state.fErrorChar = FALSE;
+    state.fNull = FALSE;
+    state.fRtsControl = RTS_CONTROL_DISABLE;
+    state.fAbortOnError = FALSE;
+    state.ByteSize = byte_size;
+    state.Parity = NOPARITY;
+    state.StopBits = ONESTOPBIT;
+    return state;
+}
+
+PortOpening open_failure(const std::string& shown, DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return refused(EX_UNAVAILABLE, "%s: no such port (%s)", shown.c_str(), system_message(error).c_str());
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return refused(EX_TEMPFAIL, "%s: in use by another program (%s)", shown.c_str(),
+                           system_message(error).c_str());
+        default:
+            return refused(EX_UNAVAILABLE, "%s: cannot open: %s", shown.c_str(), system_message(error).c_str());
+    }
+}
+
+}  // namespace
+
+int com_port_number(const char* name) {
+    if ((name[0] != 'C' && name[0] != 'c') || (name[1] != 'O' && name[1] != 'o') ||
+        (name[2] != 'M' && name[2] != 'm')) {
+        return 0;
+    }
+    int number = 0;
+    const char* digit = name + 3;
+    if (*digit < '1' || *digit > '9') return 0;  // no COM0, no leading zero
+    for (; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9') return 0;
+        number = number * 10 + (*digit - '0');
+        if (number > 256) return 0;
+    }
+    return number;
+}
+
+ComPort::~ComPort() { calls_.close(handle_); }
+
+DWORD ComPort::set_line(int& known, int wanted, DWORD raise, DWORD lower) {
+    if (known == wanted) return 0;
+    const DWORD error = calls_.escape(handle_, wanted ? raise : lower);
+    if (error == 0) known = wanted;
+    return error;
+}
+
+int ComPort::write_port(std::uint16_t port, std::uint8_t value) {
+    DWORD error = 0;
+    if (port == lcr_port) {
+        // Only the break bit reaches the line: the format was set at the
+        // opening.
+        const int wanted = (value & lcr_break) ? 1 : 0;
+        if (wanted == break_) return 0;
+        error = wanted ? calls_.set_break(handle_) : calls_.clear_break(handle_);
+        if (error == 0) break_ = wanted;
+    } else if (port == mcr_port) {
+        const int dtr = (value & mcr_dtr) ? 1 : 0;
+        const int rts = (value & mcr_rts) ? 1 : 0;
+        if (dtr == 1) {
+            // A rising clock takes the data: the data first.
+            error = set_line(rts_, rts, SETRTS, CLRRTS);
+            if (error == 0) error = set_line(dtr_, dtr, SETDTR, CLRDTR);
+        } else {
+            error = set_line(dtr_, dtr, SETDTR, CLRDTR);
+            if (error == 0) error = set_line(rts_, rts, SETRTS, CLRRTS);
+        }
+    }
+    return static_cast<int>(error);
+}
+
+std::string ComPort::describe_failure(int error) const {
+    return formatted("%s: the port failed during the run: %s", printable(name()).c_str(),
+                     system_message(static_cast<DWORD>(error)).c_str());
+}
+
+PortOpening open_com_port(const char* name, CommCalls& calls) {
+    const std::string shown = printable(name);
+    const int number = com_port_number(name);
+    if (number == 0) {
+        return refused(EX_UNAVAILABLE, "%s: no such port; name one of COM1 to COM256, or sim", shown.c_str());
+    }
+    // \\.\ reaches every port; COM10 and above have no other name.
+    char device[16];
+    std::snprintf(device, sizeof device, "\\\\.\\COM%d", number);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (const DWORD error = calls.open(device, handle); error != 0) return open_failure(shown, error);
+    auto port = std::make_unique<ComPort>(calls, handle);
+
+    DCB found{};
+    if (const DWORD error = calls.get_state(handle, found); error != 0) {
+        return refused(EX_UNAVAILABLE, "%s: not a serial port: %s", shown.c_str(), system_message(error).c_str());
+    }
+    // A driver that refuses 5 bits keeps its own word size.
+    DWORD error = calls.set_state(handle, program_state(found, 5));
+    if (error != 0) error = calls.set_state(handle, program_state(found, found.ByteSize));
+    if (error != 0) {
+        calls.set_state(handle, found);
+        return refused(EX_UNAVAILABLE, "%s: cannot take the line's settings: %s", shown.c_str(),
+                       system_message(error).c_str());
+    }
+    PortOpening opening;
+    opening.port = std::move(port);
+    return opening;
+}
+
+}  // namespace linepattern

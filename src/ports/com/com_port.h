@@ -1,0 +1,53 @@
+// A Windows COM port (COM1 to COM256) whose control lines are the
+// wires: RTS the data, DTR the clock, TxD held in break.
+//
+// Win32 sets one modem line per call (EscapeCommFunction), where the PC
+// writes both in one OUT to the Modem Control Register. So the port
+// remembers what it last set and calls only for the lines a write
+// changes: in the cycle every write but the first changes one line at
+// most. Where a write changes both, the data goes first when the clock
+// rises and the clock first when it falls, so that the device never
+// takes a bit the PC's single write would not have clocked. The break
+// bit of the Line Control Register is SetCommBreak/ClearCommBreak.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ports/com/comm_calls.h"
+#include "ports/port_backend.h"
+
+namespace linepattern {
+
+class ComPort final : public PortBackend {
+public:
+    ComPort(CommCalls& calls, HANDLE handle) : calls_(calls), handle_(handle) {}
+    ~ComPort() override;
+    ComPort(const ComPort&) = delete;
+    ComPort& operator=(const ComPort&) = delete;
+
+    // Returns 0 or a Win32 error code.
+    int write_port(std::uint16_t port, std::uint8_t value) override;
+    std::string describe_failure(int error) const override;
+
+private:
+    // One line to `wanted` (0 or 1), if it is not there already.
+    DWORD set_line(int& known, int wanted, DWORD raise, DWORD lower);
+
+    CommCalls& calls_;
+    HANDLE handle_;
+    // What the port last set: -1 until the program first sets it.
+    int dtr_ = -1;
+    int rts_ = -1;
+    int break_ = -1;
+};
+
+// The number of a COM port's name, COM1 to COM256 (any case), or 0.
+int com_port_number(const char* name);
+
+// Opens COMn for this program alone, in the 5N1 word format where the
+// driver takes it, the lines under the program's control and every kind
+// of flow control off.
+PortOpening open_com_port(const char* name, CommCalls& calls = system_comm_calls());
+
+}  // namespace linepattern

@@ -1,0 +1,81 @@
+// A pseudo-terminal with modem lines, for running the Windows build's
+// COM port under Wine: preloaded (LD_PRELOAD) into Wine's processes, it
+// answers TIOCMGET, TIOCMSET, TIOCMBIS and TIOCMBIC for pty descriptors,
+// which the kernel refuses (ENOTTY), from lines of its own, and logs
+// each of them and each break call, one line per call, to the file named
+// by LINEPATTERN_MODEM_LOG:
+//   MSET dtr rts     the lines after a TIOCMSET/TIOCMBIS/TIOCMBIC (0 or 1)
+//   MGET dtr rts     what a TIOCMGET answered
+//   SBRK / CBRK      TIOCSBRK / TIOCCBRK (passed on to the pty)
+// Other descriptors and requests go to the C library untouched.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int lines = 0;  // the pty's modem lines, TIOCM_* bits
+
+using IoctlFunction = int (*)(int, unsigned long, ...);
+
+IoctlFunction real_ioctl() {
+    static IoctlFunction real = reinterpret_cast<IoctlFunction>(dlsym(RTLD_NEXT, "ioctl"));
+    return real;
+}
+
+// Unix 98 pty slaves: majors 136 to 143.
+bool is_pty(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+    const unsigned major_number = major(status.st_rdev);
+    return major_number >= 136 && major_number <= 143;
+}
+
+void log_line(const char* what, int bits) {
+    const char* path = std::getenv("LINEPATTERN_MODEM_LOG");
+    if (path == nullptr) return;
+    char line[64];
+    int length;
+    if (bits < 0) {
+        length = std::snprintf(line, sizeof line, "%s\n", what);
+    } else {
+        length = std::snprintf(line, sizeof line, "%s %d %d\n", what, (bits & TIOCM_DTR) ? 1 : 0,
+                               (bits & TIOCM_RTS) ? 1 : 0);
+    }
+    // One write per line with O_APPEND: whole lines from any thread.
+    const int log = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (log < 0) return;
+    const ssize_t written = write(log, line, static_cast<std::size_t>(length));
+    (void)written;
+    close(log);
+}
+
+}  // namespace
+
+extern "C" int ioctl(int fd, unsigned long request, ...) {
+    va_list arguments;
+    va_start(arguments, request);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    if (is_pty(fd)) {
+        int* bits = static_cast<int*>(argument);
+        switch (request) {
+            case TIOCMGET: *bits = lines; log_line("MGET", lines); return 0;
+            case TIOCMSET: lines = *bits; log_line("MSET", lines); return 0;
+            case TIOCMBIS: lines |= *bits; log_line("MSET", lines); return 0;
+            case TIOCMBIC: lines &= ~*bits; log_line("MSET", lines); return 0;
+            case TIOCSBRK: log_line("SBRK", -1); break;
+            case TIOCCBRK: log_line("CBRK", -1); break;
+            default: break;
+        }
+    }
+    return real_ioctl()(fd, request, argument);
+}
