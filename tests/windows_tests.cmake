@@ -1,1 +1,45 @@
+# The Windows build's tests: the driver's, the shared ports' and the
+# platform's unit tests, cross-built and run under Wine in a prefix of
+# the tests' own. (The tests that run linepattern.exe itself under Wine
+# belong to the Linux build: see tests/platform/windows/CMakeLists.txt.)
 
+# GoogleTest from Debian's sources (googletest), built for Windows.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+set(wine_prefix ${CMAKE_BINARY_DIR}/wine-prefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/wine-run ${wine_prefix})
+
+add_library(linepattern_test_warnings INTERFACE)
+get_target_property(project_warnings linepattern_warnings INTERFACE_COMPILE_OPTIONS)
+target_compile_options(linepattern_test_warnings INTERFACE ${project_warnings} -Wno-missing-field-initializers)
+
+# windows_test(NAME SOURCES...): a GoogleTest binary of the Windows build.
+function(windows_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE linepattern_windows linepattern_test_warnings gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS wine)
+endfunction()
+
+windows_test(driver_test
+  driver/bit_clock_test.cpp
+  driver/drive_cycle_test.cpp
+  driver/pause_test.cpp
+  driver/port_number_test.cpp
+  driver/stop_key_test.cpp)
+
+windows_test(ports_test
+  ports/printable_test.cpp
+  ports/sim/sim_port_test.cpp
+  ports/com/com_port_test.cpp
+  ports/com/com_port_list_test.cpp)
+
+windows_test(platform_test
+  platform/common/options_test.cpp
+  platform/common/time_of_day_test.cpp
+  platform/windows/console_control_test.cpp
+  platform/windows/console_input_test.cpp
+  platform/windows/windows_platform_test.cpp)

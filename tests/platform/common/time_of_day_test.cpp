@@ -1,4 +1,4 @@
-#include "platform/linux/local_clock.h"
+#include "platform/common/time_of_day.h"
 
 #include <gtest/gtest.h>
 

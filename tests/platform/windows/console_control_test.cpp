@@ -1,0 +1,22 @@
+#include "platform/windows/console_control.h"
+
+#include <gtest/gtest.h>
+
+namespace linepattern {
+namespace {
+
+TEST(ConsoleControl, CtrlCAndCtrlBreakAreTakenAndEndNothing) {
+    EXPECT_TRUE(on_console_event(CTRL_C_EVENT));
+    EXPECT_TRUE(on_console_event(CTRL_BREAK_EVENT));
+    EXPECT_EQ(console_end_requested(), 0u);
+}
+
+TEST(ConsoleControl, ClosingTheConsoleIsNotedForTheProgramsOwnEnd) {
+    set_console_end_wait(0);
+    EXPECT_TRUE(on_console_event(CTRL_CLOSE_EVENT));
+    EXPECT_EQ(console_end_requested(), static_cast<DWORD>(CTRL_CLOSE_EVENT));
+    EXPECT_EQ(console_end_status, static_cast<int>(0xC000013A));
+}
+
+}  // namespace
+}  // namespace linepattern

@@ -1,0 +1,146 @@
+#include "platform/windows/windows_platform.h"
+
+#include <gtest/gtest.h>
+#include <sysexits.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/stop_key.h"
+#include "platform/common/orderly_end.h"
+#include "platform/windows/console.h"
+#include "platform/windows/console_control.h"
+#include "ports/port_backend.h"
+
+namespace linepattern {
+namespace {
+
+struct Exited {
+    int status;
+};
+
+void throw_exit(int status) { throw Exited{status}; }
+
+// A port that records what it is asked, and finishes.
+class RecordingPort final : public PortBackend {
+public:
+    int write_port(std::uint16_t port, std::uint8_t value) override {
+        writes.emplace_back(port, value);
+        return fail_with;
+    }
+    int finish() override {
+        ++finished;
+        return 0;
+    }
+    std::vector<std::pair<int, int>> writes;
+    int fail_with = 0;
+    int finished = 0;
+};
+
+class NoEvents final : public ConsoleEvents {
+public:
+    void poll() override {}
+    bool peek(INPUT_RECORD&, DWORD&) override { return false; }
+    DWORD discard() override { return 0; }
+};
+
+// A pipe whose reading end is the platform's standard input.
+struct Pipe {
+    Pipe() { EXPECT_TRUE(CreatePipe(&read, &write, nullptr, 0)); }
+    ~Pipe() {
+        CloseHandle(read);
+        if (write != nullptr) CloseHandle(write);
+    }
+    void send(const std::string& bytes) {
+        DWORD sent = 0;
+        EXPECT_TRUE(WriteFile(write, bytes.data(), static_cast<DWORD>(bytes.size()), &sent, nullptr));
+    }
+    void close_writer() {
+        CloseHandle(write);
+        write = nullptr;
+    }
+    HANDLE read = nullptr, write = nullptr;
+};
+
+struct PlatformRun {
+    explicit PlatformRun(HANDLE input) : console(input), platform(port, console, keys, end) {
+        end.attach_port(&port);
+        end.attach_console(&console);
+    }
+    RecordingPort port;
+    Console console;
+    NoEvents events;
+    ConsoleInput keys{events};
+    OrderlyEnd end{throw_exit};
+    WindowsPlatform platform;
+};
+
+int status_of(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const Exited& exited) {
+        return exited.status;
+    }
+    return -1;
+}
+
+TEST(WindowsPlatform, APipeIsRedirectedInputReadByteByByteToItsEnd) {
+    Pipe pipe;
+    PlatformRun run(pipe.read);
+    EXPECT_TRUE(redirected_by(run.platform.device_info(0)));
+    EXPECT_EQ(run.platform.device_info(0), 0);
+    pipe.send("A\x1b");
+    pipe.close_writer();
+    std::string got;
+    for (;;) {
+        const InputByte byte = run.platform.read_input_byte();
+        if (byte.end) break;
+        got += static_cast<char>(byte.value);
+    }
+    EXPECT_EQ(got, "A\x1b");
+    EXPECT_TRUE(run.platform.read_input_byte().end) << "the end stays the end";
+}
+
+TEST(WindowsPlatform, NulIsACharacterDeviceThatIsNoConsoleAndEndsAtOnce) {
+    HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
+    ASSERT_NE(nul, INVALID_HANDLE_VALUE);
+    {
+        PlatformRun run(nul);
+        EXPECT_EQ(run.platform.device_info(0), device_is_character);
+        EXPECT_TRUE(redirected_by(run.platform.device_info(0)));
+        EXPECT_TRUE(run.platform.read_input_byte().end);
+        run.platform.switch_off_break_checking();  // no console: nothing to change, no failure
+    }
+    CloseHandle(nul);
+}
+
+TEST(WindowsPlatform, AFailedReadEndsTheRunWithItsReasonAndTheTraceFinished) {
+    Pipe pipe;
+    PlatformRun run(pipe.write);  // the writing end cannot be read
+    EXPECT_EQ(status_of([&] { run.platform.read_input_byte(); }), EX_IOERR);
+    EXPECT_EQ(run.port.finished, 1);
+}
+
+TEST(WindowsPlatform, APortFailureEndsTheRunWithThePortsStatus) {
+    Pipe pipe;
+    PlatformRun run(pipe.read);
+    run.port.fail_with = 31;
+    EXPECT_EQ(status_of([&] { run.platform.write_port(0x3FC, 1); }), EX_IOERR);
+    EXPECT_EQ(run.port.finished, 1);
+}
+
+TEST(WindowsPlatform, AClosedConsoleEndsTheRunInOrderAtTheNextOperation) {
+    Pipe pipe;
+    PlatformRun run(pipe.read);
+    run.platform.write_port(0x3FB, 0x40);
+    set_console_end_wait(0);
+    on_console_event(CTRL_CLOSE_EVENT);
+    EXPECT_EQ(status_of([&] { run.platform.write_port(0x3FC, 3); }), console_end_status);
+    EXPECT_EQ(run.port.writes.size(), 1u) << "nothing written after the close";
+    EXPECT_EQ(run.port.finished, 1) << "the trace completed";
+}
+
+}  // namespace
+}  // namespace linepattern

@@ -1,0 +1,234 @@
+#include "ports/com/com_port.h"
+
+#include <gtest/gtest.h>
+#include <sysexits.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/drive_cycle.h"
+#include "ports/uart_lines.h"
+#include "support/expected_frames.h"
+
+namespace linepattern {
+namespace {
+
+// The serial driver, scripted: it records every call, and fails the
+// calls it is told to.
+class FakeCommCalls final : public CommCalls {
+public:
+    DWORD open(const char* device, HANDLE& handle) override {
+        calls.push_back(std::string("open ") + device);
+        handle = reinterpret_cast<HANDLE>(42);
+        return open_error;
+    }
+    DWORD get_state(HANDLE, DCB& state) override {
+        calls.push_back("get_state");
+        state = found;
+        return get_state_error;
+    }
+    DWORD set_state(HANDLE, const DCB& state) override {
+        calls.push_back("set_state " + std::to_string(state.ByteSize));
+        set = state;
+        return state.ByteSize < refuse_below ? ERROR_INVALID_PARAMETER : 0;
+    }
+    DWORD escape(HANDLE, DWORD function) override {
+        const char* names[] = {"?", "SETXOFF", "SETXON", "SETRTS", "CLRRTS", "SETDTR", "CLRDTR"};
+        calls.push_back(function < 7 ? names[function] : "?");
+        return --escapes_until_failure == 0 ? ERROR_GEN_FAILURE : 0;
+    }
+    DWORD set_break(HANDLE) override {
+        calls.push_back("SETBREAK");
+        return 0;
+    }
+    DWORD clear_break(HANDLE) override {
+        calls.push_back("CLRBREAK");
+        return 0;
+    }
+    void close(HANDLE) override { calls.push_back("close"); }
+
+    std::vector<std::string> calls;
+    DWORD open_error = 0;
+    DWORD get_state_error = 0;
+    BYTE refuse_below = 0;
+    int escapes_until_failure = -1;
+    DCB found = [] {
+        DCB state{};
+        state.ByteSize = 8;
+        state.fDtrControl = DTR_CONTROL_ENABLE;
+        state.fRtsControl = RTS_CONTROL_HANDSHAKE;
+        state.fOutxCtsFlow = TRUE;
+        state.fOutX = TRUE;
+        return state;
+    }();
+    DCB set{};
+};
+
+std::unique_ptr<PortBackend> opened(FakeCommCalls& calls, const char* name = "COM5") {
+    PortOpening opening = open_com_port(name, calls);
+    EXPECT_TRUE(opening.port) << opening.message;
+    calls.calls.clear();
+    return std::move(opening.port);
+}
+
+TEST(ComPort, NamesCom1ToCom256InAnyCase) {
+    const struct {
+        const char* name;
+        int number;
+    } cases[] = {{"COM1", 1}, {"com3", 3}, {"Com10", 10}, {"COM256", 256}, {"COM0", 0}, {"COM257", 0},
+                 {"COM01", 0}, {"COM", 0}, {"COM1x", 0}, {"LPT1", 0}, {"COM99999999999", 0}, {"", 0}};
+    for (const auto& c : cases) EXPECT_EQ(com_port_number(c.name), c.number) << c.name;
+}
+
+TEST(ComPort, OpensThroughTheDeviceNamespaceIn5N1WithTheLinesItsOwn) {
+    FakeCommCalls calls;
+    PortOpening opening = open_com_port("com12", calls);
+    ASSERT_TRUE(opening.port) << opening.message;
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"open \\\\.\\COM12", "get_state", "set_state 5"}));
+    EXPECT_EQ(calls.set.ByteSize, 5);
+    EXPECT_EQ(calls.set.Parity, NOPARITY);
+    EXPECT_EQ(calls.set.StopBits, ONESTOPBIT);
+    EXPECT_EQ(calls.set.fDtrControl, static_cast<DWORD>(DTR_CONTROL_DISABLE)) << "Windows would raise DTR itself";
+    EXPECT_EQ(calls.set.fRtsControl, static_cast<DWORD>(RTS_CONTROL_DISABLE));
+    EXPECT_FALSE(calls.set.fOutxCtsFlow);
+    EXPECT_FALSE(calls.set.fOutX);
+    EXPECT_FALSE(calls.set.fInX);
+    opening.port.reset();
+    EXPECT_EQ(calls.calls.back(), "close");
+}
+
+TEST(ComPort, ADriverThatRefusesFiveBitsKeepsItsOwnSize) {
+    FakeCommCalls calls;
+    calls.refuse_below = 8;
+    PortOpening opening = open_com_port("COM5", calls);
+    ASSERT_TRUE(opening.port) << opening.message;
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"open \\\\.\\COM5", "get_state", "set_state 5", "set_state 8"}));
+}
+
+TEST(ComPort, RefusalsNameThePortWithTheirStatus) {
+    const struct {
+        const char* name;
+        DWORD open_error, get_state_error;
+        BYTE refuse_below;
+        int status;
+        const char* text;
+    } cases[] = {
+        {"COM9", ERROR_FILE_NOT_FOUND, 0, 0, EX_UNAVAILABLE, "COM9: no such port ("},
+        {"COM5", ERROR_ACCESS_DENIED, 0, 0, EX_TEMPFAIL, "COM5: in use by another program ("},
+        {"COM5", ERROR_SHARING_VIOLATION, 0, 0, EX_TEMPFAIL, "COM5: in use by another program ("},
+        {"COM5", ERROR_GEN_FAILURE, 0, 0, EX_UNAVAILABLE, "COM5: cannot open: "},
+        {"COM5", 0, ERROR_INVALID_FUNCTION, 0, EX_UNAVAILABLE, "COM5: not a serial port: "},
+        {"COM5", 0, 0, 99, EX_UNAVAILABLE, "COM5: cannot take the line's settings: "},
+        {"/dev/ttyUSB0", 0, 0, 0, EX_UNAVAILABLE, "/dev/ttyUSB0: no such port; name one of COM1 to COM256"},
+        {"COM\x1b", 0, 0, 0, EX_UNAVAILABLE, "COM\\e: no such port"},
+    };
+    for (const auto& c : cases) {
+        FakeCommCalls calls;
+        calls.open_error = c.open_error;
+        calls.get_state_error = c.get_state_error;
+        calls.refuse_below = c.refuse_below;
+        const PortOpening opening = open_com_port(c.name, calls);
+        EXPECT_FALSE(opening.port) << c.text;
+        EXPECT_EQ(opening.status, c.status) << c.text;
+        EXPECT_EQ(opening.message.rfind(c.text, 0), 0u) << opening.message;
+        EXPECT_EQ(opening.message.find('\n'), std::string::npos) << opening.message;
+    }
+}
+
+TEST(ComPort, ALineChangesWithOneCallAndOnlyWhenItChanges) {
+    FakeCommCalls calls;
+    auto port = opened(calls);
+    const struct {
+        std::uint8_t mcr;
+        std::vector<std::string> calls;
+    } steps[] = {
+        // The first write sets both: data first, as the clock rises.
+        {mcr_dtr | mcr_rts, {"SETRTS", "SETDTR"}},
+        {mcr_rts, {"CLRDTR"}},
+        {0, {"CLRRTS"}},
+        {0, {}},
+        {mcr_dtr, {"SETDTR"}},
+        // Both change, the clock falling: the clock first.
+        {mcr_rts, {"CLRDTR", "SETRTS"}},
+        // OUT1, OUT2 and loopback have no Win32 call; they change nothing.
+        {mcr_rts | mcr_out2, {}},
+    };
+    for (const auto& step : steps) {
+        calls.calls.clear();
+        EXPECT_EQ(port->write_port(mcr_port, step.mcr), 0);
+        EXPECT_EQ(calls.calls, step.calls) << "MCR " << int(step.mcr);
+    }
+}
+
+TEST(ComPort, TheFirstWriteWithTheClockLowLowersItBeforeTheData) {
+    FakeCommCalls calls;
+    auto port = opened(calls);
+    EXPECT_EQ(port->write_port(mcr_port, mcr_rts), 0);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"CLRDTR", "SETRTS"}));
+}
+
+TEST(ComPort, TheBreakBitIsSetCommBreakAndClearCommBreak) {
+    FakeCommCalls calls;
+    auto port = opened(calls);
+    for (std::uint8_t lcr : {lcr_break_on, lcr_break_on, lcr_break_off, lcr_break_off}) {
+        EXPECT_EQ(port->write_port(lcr_port, lcr), 0);
+    }
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"SETBREAK", "CLRBREAK"}));
+    EXPECT_EQ(port->write_port(0x3F8, 0x55), 0) << "other registers reach nothing";
+    EXPECT_EQ(calls.calls.size(), 2u);
+}
+
+TEST(ComPort, AFailedCallIsReportedAndTriedAgainOnTheNextWrite) {
+    FakeCommCalls calls;
+    auto port = opened(calls);
+    port->set_name("COM5");  // as the port table does
+    calls.escapes_until_failure = 1;
+    const int error = port->write_port(mcr_port, mcr_dtr);
+    EXPECT_EQ(error, static_cast<int>(ERROR_GEN_FAILURE));
+    const std::string message = port->describe_failure(error);
+    EXPECT_EQ(message.rfind("COM5: the port failed during the run: ", 0), 0u) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_EQ(port->failure_status(error), EX_IOERR);
+    calls.calls.clear();
+    EXPECT_EQ(port->write_port(mcr_port, mcr_dtr), 0);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"CLRRTS", "SETDTR"}))
+        << "the line that failed is not taken as set";
+}
+
+// The whole cycle through the port: its calls replayed on a pair of
+// lines give the very levels of each MCR write, and no call leaves the
+// clock rising on data that the single write would not have shown.
+TEST(ComPort, TheCycleReachesTheLinesWriteForWriteWithNoExtraClockEdge) {
+    FakeCommCalls calls;
+    auto port = opened(calls);
+    int dtr = -1, rts = -1;
+    std::size_t replayed = 0;
+    const auto replay = [&] {
+        for (; replayed < calls.calls.size(); ++replayed) {
+            const std::string& call = calls.calls[replayed];
+            if (call == "SETDTR") dtr = 1;
+            if (call == "CLRDTR") dtr = 0;
+            if (call == "SETRTS") rts = 1;
+            if (call == "CLRRTS") rts = 0;
+        }
+    };
+    int writes = 0;
+    for (const int value : testing::expected_mcr(2)) {
+        const auto mcr = static_cast<std::uint8_t>(value);
+        const int want_dtr = mcr & mcr_dtr ? 1 : 0, want_rts = mcr & mcr_rts ? 1 : 0;
+        const int dtr_before = dtr;
+        const std::size_t from = calls.calls.size();
+        ASSERT_EQ(port->write_port(mcr_port, mcr), 0);
+        EXPECT_LE(calls.calls.size() - from, writes == 0 ? 2u : 1u) << "write " << writes;
+        replay();
+        EXPECT_EQ(dtr, want_dtr) << "write " << writes;
+        EXPECT_EQ(rts, want_rts) << "write " << writes;
+        // A rising clock is the last call of its write, after the data.
+        if (dtr_before != 1 && dtr == 1) EXPECT_EQ(calls.calls.back(), "SETDTR") << "write " << writes;
+        ++writes;
+    }
+    EXPECT_EQ(writes, 2 * 4 * 16 * 3);
+}
+
+}  // namespace
+}  // namespace linepattern
