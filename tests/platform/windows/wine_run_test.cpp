@@ -1,0 +1,347 @@
+// linepattern.exe under Wine, as a user runs it: the simulated port and
+// its trace, the exit statuses, the console in a real terminal (a tmux
+// pane), and a COM port mapped to a pseudo-terminal given modem lines by
+// pty_modem_lines.so.
+//
+// Every test has a Wine prefix of its own (wine-prefix: COM1 mapped to
+// /dev/null, so that the default port never reaches the machine's
+// console), maps in the registry each COM port it names, checks that
+// Wine took the mapping, and names no other.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sysexits.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <thread>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/expected_frames.h"
+#include "support/frame_decoder.h"
+#include "support/process.h"
+#include "support/vcd_reader.h"
+
+#ifndef LINEPATTERN_WINDOWS_PROGRAM
+#error "LINEPATTERN_WINDOWS_PROGRAM names linepattern.exe"
+#endif
+
+namespace linepattern {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Finished;
+using testing::frames_in_order;
+using testing::Launch;
+using testing::read_file;
+using testing::Running;
+using testing::shell_output;
+using testing::TemporaryFolder;
+
+constexpr std::uint64_t ms = testing::trace_units_per_ms;
+const std::string tools = LINEPATTERN_WINDOWS_TOOLS;
+
+std::string shell_quoted(const std::string& text) { return "'" + text + "'"; }
+
+// A prefix of the test's own, in its temporary folder.
+class WinePrefix {
+public:
+    WinePrefix() : prefix_(folder_.path("prefix")) {
+        const int made = std::system((tools + "/wine-prefix " + shell_quoted(prefix_)).c_str());
+        EXPECT_EQ(made, 0) << "no Wine prefix";
+        EXPECT_EQ(link_of("com1"), "/dev/null");
+    }
+    ~WinePrefix() { wine_command("wineserver -k"); }
+
+    const TemporaryFolder& folder() const { return folder_; }
+    std::string path(const std::string& name) const { return folder_.path(name); }
+
+    // Maps COM port `name` (COM5) to `device`, and checks that Wine's
+    // link points there before anything opens it.
+    void map(const std::string& name, const std::string& device) {
+        wine_command("wine reg add 'HKLM\\Software\\Wine\\Ports' /v " + name + " /t REG_SZ /d " + shell_quoted(device) +
+                     " /f");
+        // The links are laid out again when the server starts afresh.
+        wine_command("wineserver -k; wineserver -w; wine reg query 'HKLM\\Software\\Wine\\Ports'");
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        ASSERT_EQ(link_of(lower), device) << name << " is not mapped as asked";
+    }
+
+    std::vector<std::string> environment() const {
+        return {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all", "HOME=" + folder_.path("")};
+    }
+
+    Launch launch(const std::vector<std::string>& arguments) const {
+        Launch launch;
+        launch.program = "wine";
+        launch.arguments = {LINEPATTERN_WINDOWS_PROGRAM};
+        launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
+        launch.environment = environment();
+        return launch;
+    }
+
+    Finished run(const std::vector<std::string>& arguments, const std::string& input = "") const {
+        Launch run = launch(arguments);
+        run.stdin_pipe = true;
+        run.stdin_bytes = input;
+        return Running(run).wait(120s);
+    }
+
+private:
+    std::string link_of(const std::string& name) const {
+        char target[PATH_MAX] = {};
+        const ssize_t length = readlink((prefix_ + "/dosdevices/" + name).c_str(), target, sizeof target - 1);
+        return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+    }
+    void wine_command(const std::string& command) const {
+        const std::string line = "export WINEPREFIX=" + shell_quoted(prefix_) + " WINEDEBUG=-all; (" + command +
+                                 ") >/dev/null 2>&1";
+        const int ignored = std::system(line.c_str());
+        (void)ignored;
+    }
+
+    TemporaryFolder folder_;
+    std::string prefix_;
+};
+
+// A pseudo-terminal held open for a COM port to be mapped to.
+class Pty {
+public:
+    Pty() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master_, 0);
+        EXPECT_EQ(grantpt(master_), 0);
+        EXPECT_EQ(unlockpt(master_), 0);
+        name_ = ptsname(master_);
+        // Held open, so that the pty stays whatever Wine does with it.
+        slave_ = open(name_.c_str(), O_RDWR | O_NOCTTY);
+        EXPECT_GE(slave_, 0);
+    }
+    ~Pty() {
+        close(slave_);
+        close(master_);
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    int master_ = -1, slave_ = -1;
+    std::string name_;
+};
+
+std::vector<testing::DecodedFrame> frames_of_trace(const std::string& path, std::string& txd) {
+    const auto vcd = testing::parse_vcd(read_file(path));
+    EXPECT_TRUE(vcd.errors.empty()) << (vcd.errors.empty() ? "" : vcd.errors.front());
+    txd.clear();
+    if (vcd.wires.count("TXD") != 0) {
+        for (const auto& change : vcd.wires.at("TXD").changes) txd += change.second;
+    }
+    return testing::decode_frames(vcd, 20 * ms);
+}
+
+void expect_cycles(const std::vector<testing::DecodedFrame>& frames, std::size_t cycles) {
+    ASSERT_EQ(frames.size(), 4 * cycles);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].bits, 16) << "frame " << i;
+        EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << "frame " << i;
+        EXPECT_EQ(frames[i].outputs, frames_in_order[i % 4]) << "the device holds frame " << i;
+        if (i + 1 == frames.size()) break;
+        const std::uint64_t gap = frames[i + 1].first_edge - frames[i].last_edge;
+        EXPECT_GE(gap, 90 * ms) << "after frame " << i;
+        EXPECT_LE(gap, 150 * ms) << "after frame " << i;
+    }
+}
+
+TEST(WineRun, TheSimulatedPortTracesTheFramesInOrderUntilEscape) {
+    WinePrefix wine;
+    const std::string trace = wine.path("run.vcd");
+    const Finished finished = wine.run({"--port", "sim", "--trace", trace}, "AB\x1b");
+    EXPECT_EQ(finished.exit_status, 0) << finished.err;
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err, "");
+    std::string txd;
+    expect_cycles(frames_of_trace(trace, txd), 3);
+    EXPECT_EQ(txd, "x01") << "the break from the start, released after Escape";
+}
+
+TEST(WineRun, EmptyInputIsOneCycleWithTheBreakHeld) {
+    WinePrefix wine;
+    const std::string trace = wine.path("run.vcd");
+    const Finished finished = wine.run({"--port", "sim", "--trace", trace});
+    EXPECT_EQ(finished.exit_status, 0) << finished.err;
+    std::string txd;
+    expect_cycles(frames_of_trace(trace, txd), 1);
+    EXPECT_EQ(txd, "x0") << "the end of input leaves the break on";
+}
+
+TEST(WineRun, InformationGoesToStandardOutputAndErrorsHaveTheirStatus) {
+    WinePrefix wine;
+    const Finished version = wine.run({"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.out, "linepattern " LINEPATTERN_VERSION "\n");
+    const Finished help = wine.run({"--help"});
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_NE(help.out.find("COM1 (the default) to COM256"), std::string::npos) << help.out;
+
+    wine.map("COM9", wine.path("nothing-here"));
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"--bogus"}, EX_USAGE, "linepattern: unknown option '--bogus'; usage: linepattern"},
+        {{"--help=x"}, EX_USAGE, "linepattern: option '--help' takes no value; usage: linepattern"},
+        // Wine opens a link to nothing, then finds no serial port there;
+        // Windows says "no such port" (the unit tests show both).
+        {{"--port", "COM9"}, EX_UNAVAILABLE, "linepattern: COM9: "},
+        {{"--port", "LPT1"}, EX_UNAVAILABLE, "linepattern: LPT1: no such port; name one of COM1 to COM256, or sim"},
+        {{"--port", "sim", "--trace", wine.path("no-such-folder/run.vcd")}, EX_CANTCREAT, "linepattern: trace "},
+    };
+    for (const auto& c : cases) {
+        const Finished finished = wine.run(c.arguments);
+        EXPECT_EQ(finished.exit_status, c.status) << c.message << "\n" << finished.err;
+        EXPECT_EQ(finished.err.rfind(c.message, 0), 0u) << finished.err;
+        EXPECT_EQ(finished.err.find('\n'), finished.err.size() - 1) << "one line: " << finished.err;
+        EXPECT_EQ(finished.out, "");
+    }
+}
+
+// What Wine did to the pty's lines, from pty_modem_lines.so's log.
+struct ModemLog {
+    std::vector<int> states_before_break;  // DTR + 2 RTS, each call
+    std::vector<int> states;               // after the break was set
+    bool break_set = false;
+    bool break_released_last = false;
+};
+
+ModemLog read_modem_log(const std::string& path) {
+    ModemLog log;
+    std::istringstream lines(read_file(path));
+    std::string what;
+    while (lines >> what) {
+        if (what == "SBRK") {
+            log.break_set = true;
+            log.break_released_last = false;
+        } else if (what == "CBRK") {
+            log.break_released_last = true;
+        } else {
+            int dtr = 0, rts = 0;
+            lines >> dtr >> rts;
+            if (what != "MSET") continue;
+            (log.break_set ? log.states : log.states_before_break).push_back(dtr | rts << 1);
+            if (log.break_set) log.break_released_last = false;
+        }
+    }
+    return log;
+}
+
+TEST(WineRun, AComPortMappedToAPtyFollowsTheCycleLineByLine) {
+    WinePrefix wine;
+    Pty pty;
+    wine.map("COM5", pty.name());
+    const std::string log_path = wine.path("modem.log");
+    Launch launch = wine.launch({"--port", "COM5"});
+    launch.environment.push_back("LD_PRELOAD=" LINEPATTERN_PTY_MODEM_LINES);
+    launch.environment.push_back("LINEPATTERN_MODEM_LOG=" + log_path);
+    launch.stdin_pipe = true;
+    launch.stdin_bytes = "A\x1b";  // two cycles
+    const Finished finished = Running(launch).wait(120s);
+    ASSERT_EQ(finished.exit_status, 0) << finished.err;
+
+    const ModemLog log = read_modem_log(log_path);
+    ASSERT_TRUE(log.break_set) << "no TIOCSBRK";
+    EXPECT_TRUE(log.break_released_last) << "TIOCCBRK after the last line change";
+    // Before the first bit (Wine's SetCommState, the lines as the program
+    // asked: DTR and RTS its own), DTR never rises, so never on RTS 0.
+    int last = -1;
+    for (const int state : log.states_before_break) {
+        if (last >= 0) {
+            EXPECT_FALSE(!(last & 1) && (state & 1) && !(state & 2)) << "DTR rose on RTS 0";
+        }
+        last = state;
+    }
+    for (const int state : log.states_before_break) EXPECT_EQ(state & 1, 0) << "DTR raised before the break";
+    // One line per call: the first write's data comes before its clock;
+    // after that the calls are the cycle's MCR values, equal ones folded.
+    std::vector<int> folded = testing::runs_as_one(log.states);
+    const std::vector<int> expected = testing::runs_as_one(testing::expected_mcr(2));
+    ASSERT_FALSE(folded.empty());
+    if (folded.front() != expected.front()) {
+        EXPECT_EQ(folded.front(), 2) << "RTS set first, DTR still low";
+        folded.erase(folded.begin());
+    }
+    EXPECT_EQ(folded, expected);
+}
+
+// (A port in use, 75, is the unit tests' to show: Wine lets a second
+// process open a serial device that the first opened for itself alone.)
+TEST(WineRun, ListsTheComPortsWindowsHas) {
+    WinePrefix wine;
+    Pty pty;
+    wine.map("COM6", pty.name());
+    const Finished list = wine.run({"--list-ports"});
+    EXPECT_EQ(list.exit_status, 0) << list.err;
+    EXPECT_NE(list.out.find("\nCOM6  \\Device\\Serial"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.rfind("COM1  \\Device\\Serial", 0), 0u) << "in the order of their numbers: " << list.out;
+}
+
+// The console in a real terminal: Wine's console in a tmux pane takes the
+// keys tmux sends.
+TEST(WineRun, TheConsoleTakesKeysAndIgnoresAllButEscape) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    WinePrefix wine;
+    const std::string trace = wine.path("run.vcd");
+    const std::string status = wine.path("status");
+    const std::string script = wine.path("run.sh");
+    std::string environment;
+    for (const std::string& setting : wine.environment()) environment += shell_quoted(setting) + " ";
+    {
+        std::FILE* file = std::fopen(script.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        // The pane's shell takes Ctrl-C (SIGINT, as Wine's console leaves
+        // the terminal's ISIG on) as an interactive shell does: it lives
+        // on, and Wine turns the signal into the program's Ctrl-C event.
+        std::fprintf(file,
+                     "trap : INT\nenv %s wine %s --port sim --trace %s\necho $? > %s.new && mv %s.new %s\n"
+                     "sleep 600\n",
+                     environment.c_str(), LINEPATTERN_WINDOWS_PROGRAM, shell_quoted(trace).c_str(),
+                     shell_quoted(status).c_str(), shell_quoted(status).c_str(), shell_quoted(status).c_str());
+        std::fclose(file);
+    }
+    const std::string server = "wine-" + std::to_string(getpid());
+    const auto tmux = [&](const std::string& arguments) {
+        return shell_output("tmux -L " + shell_quoted(server) + " " + arguments + " 2>&1");
+    };
+    tmux("new-session -d -s run -x 80 -y 24 'sh " + script + "'");
+    // Wine's console takes keys once it has switched the pane's terminal
+    // out of line input.
+    const std::string pane_tty = shell_output("tmux -L " + shell_quoted(server) + " display-message -p -t run '#{pane_tty}'");
+    const std::string tty = pane_tty.substr(0, pane_tty.find('\n'));
+    EXPECT_TRUE(testing::wait_until([&] {
+        return shell_output("stty -a -F " + shell_quoted(tty) + " 2>&1").find("-icanon") != std::string::npos;
+    }));
+    EXPECT_TRUE(testing::wait_until([&] { return read_file(trace).find("$enddefinitions") != std::string::npos; }));
+    std::this_thread::sleep_for(1s);  // past the first stop test
+    for (const char* key : {"F1", "Up", "a", "C-c"}) {
+        tmux(std::string("send-keys -t run ") + key);
+        std::this_thread::sleep_for(300ms);
+    }
+    // A whole cycle more: every one of them was taken and ignored.
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(read_file(status), "") << "it ended before Escape";
+    tmux("send-keys -t run Escape");
+    EXPECT_TRUE(testing::wait_until([&] { return !read_file(status).empty(); }, 60s));
+    tmux("kill-server");
+    EXPECT_EQ(read_file(status), "0\n");
+    std::string txd;
+    const auto frames = frames_of_trace(trace, txd);
+    EXPECT_GE(frames.size(), 8u);
+    for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << i;
+    EXPECT_EQ(txd, "x01");
+}
+
+}  // namespace
+}  // namespace linepattern
