@@ -33,6 +33,12 @@ set_source_files_properties(src/platform/windows/start_up.cpp PROPERTIES
 add_executable(linepattern src/platform/windows/main.cpp)
 target_link_libraries(linepattern PRIVATE linepattern_windows linepattern_warnings)
 
+# The program with a time-of-day service that spins, for
+# scripts/bench-clock-wine.
+add_executable(linepattern-busy-clock bench/busy_clock_main.cpp)
+target_compile_definitions(linepattern-busy-clock PRIVATE LINEPATTERN_START_UP="platform/windows/start_up.h")
+target_link_libraries(linepattern-busy-clock PRIVATE linepattern_windows linepattern_warnings)
+
 # The manual as plain text, for a machine without man.
 find_program(GROFF groff REQUIRED)
 set(manual_text ${CMAKE_CURRENT_BINARY_DIR}/linepattern.txt)
