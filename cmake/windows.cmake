@@ -36,7 +36,6 @@ target_link_libraries(linepattern PRIVATE linepattern_windows linepattern_warnin
 # The program with a time-of-day service that spins, for
 # scripts/bench-clock-wine.
 add_executable(linepattern-busy-clock bench/busy_clock_main.cpp)
-target_compile_definitions(linepattern-busy-clock PRIVATE LINEPATTERN_START_UP="platform/windows/start_up.h")
 target_link_libraries(linepattern-busy-clock PRIVATE linepattern_windows linepattern_warnings)
 
 # The manual as plain text, for a machine without man.

@@ -30,6 +30,14 @@ void report(const char* format, ...) {
     va_end(arguments);
 }
 
+int print(const char* text) {
+    if (std::fputs(text, stdout) == EOF || std::fflush(stdout) != 0) {
+        report("standard output: %s", std::strerror(errno));
+        return EX_IOERR;
+    }
+    return 0;
+}
+
 OrderlyEnd::OrderlyEnd(ExitFunction exit_function)
     : exit_function_(exit_function != nullptr ? exit_function : std::exit) {}
 

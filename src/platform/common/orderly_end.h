@@ -51,4 +51,8 @@ private:
 // "linepattern: " and a formatted message as one line on stderr.
 void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Writes `text` to standard output and flushes it: 0, or EX_IOERR with a
+// message, as a full disk or a closed pipe must not pass for success.
+int print(const char* text);
+
 }  // namespace linepattern

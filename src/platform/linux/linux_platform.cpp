@@ -106,23 +106,14 @@ InputByte LinuxPlatform::read_input_byte() {
     }
 }
 
-// The one place where what Linux says of standard input becomes the
-// driver's device-information word.
 std::uint16_t LinuxPlatform::device_info(int handle) {
-    if (handle != 0) return 0;
-    switch (console_.standard_input()) {
-        case Console::Input::not_a_device: return 0;
-        case Console::Input::other_device: return device_is_character;
-        case Console::Input::controlling_terminal:
-            return device_is_character | device_is_console_input | device_is_console_output;
-    }
-    return 0;
+    return handle == 0 ? device_info_of(console_.standard_input()) : 0;
 }
 
 // The operating system's break checking, on Linux: the terminal's signal
 // keys, and for the keyboard its line editing and echo.
 void LinuxPlatform::switch_off_break_checking() {
-    const bool keyboard = console_.standard_input() == Console::Input::controlling_terminal;
+    const bool keyboard = console_.standard_input() == Console::Input::console;
     int error = 0;
     do {
         // A signal first: in the background, the change itself sends

@@ -1,3 +1,3 @@
-#include "platform/linux/start_up.h"
+#include "platform/common/run_program.h"
 
 int main(int argc, char** argv) { return linepattern::run_program(argc, argv); }

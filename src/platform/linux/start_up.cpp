@@ -1,6 +1,6 @@
 // linepattern on Linux: the start-up around the drive cycle, from the
 // command line to the driver's first step.
-#include "platform/linux/start_up.h"
+#include "platform/common/run_program.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -31,16 +31,6 @@
 namespace linepattern {
 
 namespace {
-
-// Writes `text` to standard output and flushes it: 0, or EX_IOERR with a
-// message, as a full disk or a closed pipe must not pass for success.
-int print(const char* text) {
-    if (std::fputs(text, stdout) == EOF || std::fflush(stdout) != 0) {
-        report("standard output: %s", std::strerror(errno));
-        return EX_IOERR;
-    }
-    return 0;
-}
 
 // Which standard stream, if any, the trace's path names: the same file
 // (device and inode) as standard input or output. Only a regular file

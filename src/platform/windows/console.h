@@ -11,12 +11,13 @@
 #include <windows.h>
 
 #include "platform/common/orderly_end.h"
+#include "platform/common/standard_input.h"
 
 namespace linepattern {
 
 class Console final : public ConsoleState {
 public:
-    enum class Input { not_a_device, other_device, console };
+    using Input = StandardInput;
 
     // Finds out what standard input is.
     explicit Console(HANDLE input = GetStdHandle(STD_INPUT_HANDLE));

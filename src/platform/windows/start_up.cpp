@@ -1,12 +1,11 @@
 // linepattern on Windows: the start-up around the drive cycle, from the
 // command line to the driver's first step.
-#include "platform/windows/start_up.h"
+#include "platform/common/run_program.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <sysexits.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,20 +27,6 @@
 #endif
 
 namespace linepattern {
-
-namespace {
-
-// Writes `text` to standard output and flushes it: 0, or EX_IOERR with a
-// message, as a full disk or a closed pipe must not pass for success.
-int print(const char* text) {
-    if (std::fputs(text, stdout) == EOF || std::fflush(stdout) != 0) {
-        report("standard output: %s", std::strerror(errno));
-        return EX_IOERR;
-    }
-    return 0;
-}
-
-}  // namespace
 
 int run_program(int argc, char** argv, const ProgramSettings& settings) {
     // The same bytes as on Linux and DOS: no newline turned into CR LF

@@ -60,17 +60,8 @@ InputByte WindowsPlatform::read_input_byte() {
     return InputByte{false, byte};
 }
 
-// The one place where what Windows says of standard input becomes the
-// driver's device-information word.
 std::uint16_t WindowsPlatform::device_info(int handle) {
-    if (handle != 0) return 0;
-    switch (console_.standard_input()) {
-        case Console::Input::not_a_device: return 0;
-        case Console::Input::other_device: return device_is_character;
-        case Console::Input::console:
-            return device_is_character | device_is_console_input | device_is_console_output;
-    }
-    return 0;
+    return handle == 0 ? device_info_of(console_.standard_input()) : 0;
 }
 
 // Break checking on Windows: the console's line input, echo and Ctrl-C

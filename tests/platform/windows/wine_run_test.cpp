@@ -56,7 +56,6 @@ public:
     }
     ~WinePrefix() { wine_command("wineserver -k"); }
 
-    const TemporaryFolder& folder() const { return folder_; }
     std::string path(const std::string& name) const { return folder_.path(name); }
 
     // Maps COM port `name` (COM5) to `device`, and checks that Wine's

@@ -224,7 +224,9 @@ TEST(ComPort, TheCycleReachesTheLinesWriteForWriteWithNoExtraClockEdge) {
         EXPECT_EQ(dtr, want_dtr) << "write " << writes;
         EXPECT_EQ(rts, want_rts) << "write " << writes;
         // A rising clock is the last call of its write, after the data.
-        if (dtr_before != 1 && dtr == 1) EXPECT_EQ(calls.calls.back(), "SETDTR") << "write " << writes;
+        if (dtr_before != 1 && dtr == 1) {
+            EXPECT_EQ(calls.calls.back(), "SETDTR") << "write " << writes;
+        }
         ++writes;
     }
     EXPECT_EQ(writes, 2 * 4 * 16 * 3);

@@ -33,7 +33,7 @@ void Console::start_up() {
     // tcgetsid answers only for the process's controlling terminal: the
     // same device that /dev/tty stands for.
     const bool controlling = tty_ >= 0 && isatty(0) && tcgetsid(0) == getsid(0);
-    input_ = controlling ? Input::controlling_terminal : Input::other_device;
+    input_ = controlling ? Input::console : Input::other_device;
 }
 
 bool Console::in_foreground() const { return tcgetpgrp(tty_) == getpgrp(); }

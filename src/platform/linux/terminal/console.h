@@ -24,6 +24,7 @@
 #include <termios.h>
 
 #include "platform/common/orderly_end.h"
+#include "platform/common/standard_input.h"
 
 namespace linepattern {
 
@@ -40,11 +41,7 @@ public:
     ~Console();
 
     // What standard input is.
-    enum class Input {
-        not_a_device,          // a file, a pipe, a socket
-        other_device,          // a character device other than the console
-        controlling_terminal,  // the console: keys come from it
-    };
+    using Input = StandardInput;
 
     // Looks at standard input and opens the controlling terminal, if any.
     void start_up();
