@@ -1,6 +1,6 @@
 // linepattern with the busy wait of old: every request of the time-of-day
 // service answers at once. Only for comparing against the real program.
-#include "platform/common/run_program.h"
+#include "platform/hosted/run_program.h"
 
 int main(int argc, char** argv) {
     linepattern::ProgramSettings settings;

@@ -1,6 +1,8 @@
 # The Linux build: its ports, its platform (src/platform/linux), the
 # program, and the Debian package.
 
+target_sources(linepattern_util PRIVATE src/util/posix/backslash.cpp)
+
 # The Linux ports and the table that knows them all.
 target_sources(linepattern_ports PRIVATE
   src/ports/port_table_linux.cpp
@@ -13,21 +15,16 @@ target_sources(linepattern_ports PRIVATE
   src/ports/tty/tty_port.cpp)
 
 # The Linux platform: everything around the drive cycle.
-add_library(linepattern_linux STATIC
-  src/platform/linux/linux_platform.cpp
+target_sources(linepattern_hosted PRIVATE
+  src/platform/linux/linux_system.cpp
   src/platform/linux/local_clock.cpp
-  src/platform/linux/options.cpp
   src/platform/linux/signals.cpp
-  src/platform/linux/start_up.cpp
   src/platform/linux/terminal/console.cpp
   src/platform/linux/terminal/keyboard.cpp
   src/platform/linux/terminal/terminal_keys.cpp)
-target_link_libraries(linepattern_linux PUBLIC linepattern_hosted PRIVATE linepattern_warnings)
-set_source_files_properties(src/platform/linux/start_up.cpp PROPERTIES
-  COMPILE_DEFINITIONS LINEPATTERN_VERSION="${PROJECT_VERSION}")
 
 add_executable(linepattern src/platform/linux/main.cpp)
-target_link_libraries(linepattern PRIVATE linepattern_linux linepattern_warnings)
+target_link_libraries(linepattern PRIVATE linepattern_hosted linepattern_warnings)
 
 include(GNUInstallDirs)
 install(TARGETS linepattern RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

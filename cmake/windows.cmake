@@ -1,12 +1,14 @@
 # The Windows build (cmake/mingw-w64.cmake): its ports, its platform
 # (src/platform/windows), linepattern.exe, and the ZIP package.
 
-# Windows' C library has no <sysexits.h>; the program's statuses are
-# the same numbers as on Linux.
-include_directories(BEFORE SYSTEM src/platform/windows/include)
 # printf as C99 says (%zu, %lld), not as the old msvcrt does; and the
 # Windows API of Windows 7 onwards.
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1 _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
+
+target_sources(linepattern_util PRIVATE
+  src/util/windows/backslash.cpp
+  src/util/windows/system_message.cpp
+  src/util/windows/wide_text.cpp)
 
 # The COM ports and the table that knows them all.
 target_sources(linepattern_ports PRIVATE
@@ -14,29 +16,30 @@ target_sources(linepattern_ports PRIVATE
   src/ports/com/com_port.cpp
   src/ports/com/com_port_list.cpp
   src/ports/com/comm_calls.cpp
-  src/ports/com/system_message.cpp
   src/ports/trace/windows/trace_file.cpp)
 
-add_library(linepattern_windows STATIC
+# The Windows platform: its half of the hosted program.
+target_sources(linepattern_hosted PRIVATE
   src/platform/windows/console.cpp
   src/platform/windows/console_control.cpp
   src/platform/windows/console_input.cpp
   src/platform/windows/console_keys.cpp
+  src/platform/windows/device_names.cpp
   src/platform/windows/local_clock.cpp
-  src/platform/windows/options.cpp
-  src/platform/windows/start_up.cpp
-  src/platform/windows/windows_platform.cpp)
-target_link_libraries(linepattern_windows PUBLIC linepattern_hosted winmm PRIVATE linepattern_warnings)
-set_source_files_properties(src/platform/windows/start_up.cpp PROPERTIES
-  COMPILE_DEFINITIONS LINEPATTERN_VERSION="${PROJECT_VERSION}")
+  src/platform/windows/windows_system.cpp)
+target_link_libraries(linepattern_hosted PUBLIC winmm)
 
 add_executable(linepattern src/platform/windows/main.cpp)
-target_link_libraries(linepattern PRIVATE linepattern_windows linepattern_warnings)
+target_link_libraries(linepattern PRIVATE linepattern_hosted linepattern_warnings)
+# wmain: the command line in UTF-16.
+target_link_options(linepattern PRIVATE -municode)
 
 # The program with a time-of-day service that spins, for
-# scripts/bench-clock-wine.
-add_executable(linepattern-busy-clock bench/busy_clock_main.cpp)
-target_link_libraries(linepattern-busy-clock PRIVATE linepattern_windows linepattern_warnings)
+# scripts/bench-clock-wine: only in a build with the benchmarks.
+if(LINEPATTERN_BENCHMARKS)
+  add_executable(linepattern-busy-clock bench/busy_clock_main.cpp)
+  target_link_libraries(linepattern-busy-clock PRIVATE linepattern_hosted linepattern_warnings)
+endif()
 
 # The manual as plain text, for a machine without man.
 find_program(GROFF groff REQUIRED)

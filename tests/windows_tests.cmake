@@ -19,7 +19,7 @@ target_compile_options(linepattern_test_warnings INTERFACE ${project_warnings} -
 # windows_test(NAME SOURCES...): a GoogleTest binary of the Windows build.
 function(windows_test name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE linepattern_windows linepattern_test_warnings gtest_main)
+  target_link_libraries(${name} PRIVATE linepattern_hosted linepattern_test_warnings gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS wine)
 endfunction()
@@ -32,14 +32,14 @@ windows_test(driver_test
   driver/stop_key_test.cpp)
 
 windows_test(ports_test
-  ports/printable_test.cpp
+  util/printable_test.cpp
   ports/sim/sim_port_test.cpp
   ports/com/com_port_test.cpp
   ports/com/com_port_list_test.cpp)
 
 windows_test(platform_test
-  platform/common/options_test.cpp
-  platform/common/time_of_day_test.cpp
+  platform/hosted/options_test.cpp
+  platform/hosted/time_of_day_test.cpp
   platform/windows/console_control_test.cpp
   platform/windows/console_input_test.cpp
   platform/windows/windows_platform_test.cpp)

@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "ports/printable.h"
+#include "util/printable.h"
 
 namespace linepattern {
 

@@ -1,7 +1,8 @@
 // The port interface: what every port offers the platform. Byte writes
 // to I/O port numbers, the outputs of the device on the wire where the
 // port models one, and an end that completes whatever the port keeps.
-// The table in port_table.cpp knows every port; the trace wraps any of
+// The table of each system (port_table_linux.cpp, port_table_windows.cpp)
+// knows every port; the trace wraps any of
 // them (trace/tracing_port.h).
 #pragma once
 
@@ -44,9 +45,13 @@ public:
     virtual int failure_status(int error) const;
 
     // A descriptor that reports POLLHUP or POLLERR once the port has gone
-    // (a USB adapter unplugged), for the platform to watch while it waits;
-    // -1 for a port that cannot go.
+    // (a USB adapter unplugged), for a POSIX platform to wait on beside
+    // its input; -1 for a port that cannot go, or on Windows.
     virtual int watch_descriptor() const { return -1; }
+
+    // Whether the port has gone away (a USB adapter unplugged), looked at
+    // without waiting: 0, or the error its removal is described by.
+    virtual int gone() const { return 0; }
 
     // The name the port was opened by, for messages.
     const char* name() const { return name_; }

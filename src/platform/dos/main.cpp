@@ -3,7 +3,7 @@
 // cycle built for the real arithmetic chosen.
 #include <cstddef>
 
-#include "platform/common/no87_rule.h"
+#include "platform/hosted/no87_rule.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/run_time.h"
 

@@ -1,4 +1,7 @@
-#include "platform/linux/local_clock.h"
+// The local time of day on Linux: the wall clock (CLOCK_REALTIME) in
+// local time, and a monotonic sleep, behind the shared time-of-day
+// service.
+#include "platform/hosted/time_of_day.h"
 
 namespace linepattern {
 

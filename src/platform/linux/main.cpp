@@ -1,3 +1,3 @@
-#include "platform/common/run_program.h"
+#include "platform/hosted/run_program.h"
 
 int main(int argc, char** argv) { return linepattern::run_program(argc, argv); }

@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "platform/hosted/host_system.h"
+
 namespace linepattern {
 
 namespace {
@@ -14,15 +16,15 @@ volatile sig_atomic_t continued = 0;
 
 void note_termination(int number) {
     if (caught == 0) caught = number;
-    signal_noted = 1;
+    events_noted.store(true, std::memory_order_relaxed);
 }
 void note_stop(int number) {
     stop_signal = number;
-    signal_noted = 1;
+    events_noted.store(true, std::memory_order_relaxed);
 }
 void note_continue(int) {
     continued = 1;
-    signal_noted = 1;
+    events_noted.store(true, std::memory_order_relaxed);
 }
 
 constexpr int terminating[] = {

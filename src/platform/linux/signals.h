@@ -21,16 +21,11 @@
 
 namespace linepattern {
 
+// Also ignores SIGPIPE and SIGXFSZ.
 void catch_signals();
 
-// Whether any signal was noted since the last call: one load, so that the
-// platform can look at every operation. Taking it clears it.
-inline volatile std::sig_atomic_t signal_noted = 0;
-inline bool take_signal_noted() {
-    if (signal_noted == 0) return false;
-    signal_noted = 0;
-    return true;
-}
+// Each signal caught also sets events_noted (host_system.h), which the
+// platform looks at before every operation.
 
 // The termination signal caught, or 0 if none.
 int caught_signal();

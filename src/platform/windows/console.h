@@ -10,8 +10,8 @@
 
 #include <windows.h>
 
-#include "platform/common/orderly_end.h"
-#include "platform/common/standard_input.h"
+#include "platform/hosted/orderly_end.h"
+#include "platform/hosted/standard_input.h"
 
 namespace linepattern {
 

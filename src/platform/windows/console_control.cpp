@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/hosted/host_system.h"
+
 namespace linepattern {
 
 namespace {
@@ -20,6 +22,7 @@ BOOL WINAPI on_console_event(DWORD event) {
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT:
             end_event.store(event);
+            events_noted.store(true);
             // The program's thread exits the process meanwhile, which
             // ends this thread too.
             Sleep(end_wait);
@@ -34,5 +37,7 @@ bool catch_console_events() { return SetConsoleCtrlHandler(on_console_event, TRU
 DWORD console_end_requested() { return end_event.load(std::memory_order_relaxed); }
 
 void set_console_end_wait(DWORD milliseconds) { end_wait = milliseconds; }
+
+void forget_console_end() { end_event.store(0); }
 
 }  // namespace linepattern

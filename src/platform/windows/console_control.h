@@ -28,4 +28,7 @@ inline constexpr int console_end_status = static_cast<int>(STATUS_CONTROL_C_EXIT
 // process itself some seconds after a close.
 void set_console_end_wait(DWORD milliseconds);
 
+// Forgets an end asked for: each test starts with none.
+void forget_console_end();
+
 }  // namespace linepattern

@@ -29,7 +29,11 @@ bool keystroke_of(const INPUT_RECORD& event, Keystroke& keystroke) {
     if (!key.bKeyDown || modifier_key(key.wVirtualKeyCode)) return false;
     const auto scan = static_cast<std::uint8_t>(key.wVirtualScanCode);
     if (key.wVirtualKeyCode == VK_ESCAPE) {
-        keystroke = Keystroke{escape_code, scan};
+        // Alt+Escape is no Escape: the PC's keyboard gives it as an
+        // extended key (0 and its scan code), and a terminal as ESC ESC,
+        // which the Linux decoder takes as no Escape either.
+        const bool alt = (key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+        keystroke = alt ? Keystroke{0, scan} : Keystroke{escape_code, scan};
         return true;
     }
     keystroke = Keystroke{static_cast<std::uint8_t>(key.uChar.AsciiChar), scan};

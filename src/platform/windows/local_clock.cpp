@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <timeapi.h>
 
-#include "platform/common/time_of_day.h"
+#include "platform/hosted/time_of_day.h"
 
 namespace linepattern {
 

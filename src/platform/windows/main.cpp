@@ -1,3 +1,18 @@
-#include "platform/common/run_program.h"
+// linepattern.exe: the command line as Windows keeps it, in UTF-16 (wmain,
+// linked with -municode), made UTF-8 for the program, so that no name goes
+// through the ANSI code page.
+#include <cwchar>
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv) { return linepattern::run_program(argc, argv); }
+#include "platform/hosted/run_program.h"
+#include "util/windows/wide_text.h"
+
+int wmain(int argc, wchar_t** wide) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) arguments.push_back(linepattern::utf8_of(wide[i], std::wcslen(wide[i])));
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return linepattern::run_program(argc, argv.data());
+}

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "ports/com/system_message.h"
-#include "ports/printable.h"
+#include "util/windows/system_message.h"
+#include "util/printable.h"
 #include "ports/uart_lines.h"
 
 namespace linepattern {
@@ -100,6 +100,11 @@ int ComPort::write_port(std::uint16_t port, std::uint8_t value) {
     return static_cast<int>(error);
 }
 
+int ComPort::gone() const {
+    DWORD lines = 0;
+    return static_cast<int>(calls_.modem_status(handle_, lines));
+}
+
 std::string ComPort::describe_failure(int error) const {
     return formatted("%s: the port failed during the run: %s", printable(name()).c_str(),
                      system_message(static_cast<DWORD>(error)).c_str());
@@ -121,6 +126,14 @@ PortOpening open_com_port(const char* name, CommCalls& calls) {
     DCB found{};
     if (const DWORD error = calls.get_state(handle, found); error != 0) {
         return refused(EX_UNAVAILABLE, "%s: not a serial port: %s", shown.c_str(), system_message(error).c_str());
+    }
+    // A port without modem-control lines (a pseudo-terminal behind Wine, a
+    // virtual port) is not for this program: refused before anything of
+    // it changes.
+    DWORD lines = 0;
+    if (const DWORD error = calls.modem_status(handle, lines); error != 0) {
+        return refused(EX_UNAVAILABLE, "%s: not a serial port with modem-control lines: %s", shown.c_str(),
+                       system_message(error).c_str());
     }
     // A driver that refuses 5 bits keeps its own word size.
     DWORD error = calls.set_state(handle, program_state(found, 5));

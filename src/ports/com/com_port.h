@@ -29,6 +29,9 @@ public:
     // Returns 0 or a Win32 error code.
     int write_port(std::uint16_t port, std::uint8_t value) override;
     std::string describe_failure(int error) const override;
+    // A port that no longer answers for its modem lines (a USB adapter
+    // unplugged): the error it answers with.
+    int gone() const override;
 
 private:
     // One line to `wanted` (0 or 1), if it is not there already.

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "ports/com/com_port.h"
-#include "ports/printable.h"
+#include "util/printable.h"
 
 namespace linepattern {
 

@@ -24,6 +24,10 @@ public:
     DWORD escape(HANDLE handle, DWORD function) override {
         return result(EscapeCommFunction(handle, function));
     }
+    DWORD modem_status(HANDLE handle, DWORD& lines) override {
+        lines = 0;
+        return result(GetCommModemStatus(handle, &lines));
+    }
     DWORD set_break(HANDLE handle) override { return result(SetCommBreak(handle)); }
     DWORD clear_break(HANDLE handle) override { return result(ClearCommBreak(handle)); }
     void close(HANDLE handle) override { CloseHandle(handle); }

@@ -17,6 +17,9 @@ public:
     virtual DWORD set_state(HANDLE handle, const DCB& state) = 0;
     // EscapeCommFunction: SETDTR, CLRDTR, SETRTS, CLRRTS.
     virtual DWORD escape(HANDLE handle, DWORD function) = 0;
+    // GetCommModemStatus: fails for a port without modem-control lines,
+    // and for one that has gone away.
+    virtual DWORD modem_status(HANDLE handle, DWORD& lines) = 0;
     virtual DWORD set_break(HANDLE handle) = 0;
     virtual DWORD clear_break(HANDLE handle) = 0;
     virtual void close(HANDLE handle) = 0;

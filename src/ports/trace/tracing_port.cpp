@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "ports/printable.h"
+#include "util/printable.h"
 #include "ports/trace/trace_file.h"
 
 namespace linepattern {

@@ -31,6 +31,7 @@ public:
     std::string describe_failure(int error) const override;
     int failure_status(int error) const override;
     int watch_descriptor() const override { return inner_->watch_descriptor(); }
+    int gone() const override { return inner_->gone(); }
 
     // Time 0 of the trace on the monotonic clock.
     std::uint64_t start_ns() const { return start_ns_; }

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "ports/printable.h"
+#include "util/printable.h"
 
 namespace linepattern {
 

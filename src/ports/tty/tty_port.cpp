@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -15,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ports/printable.h"
+#include "util/printable.h"
 #include "ports/uart_lines.h"
 
 namespace linepattern {
@@ -121,6 +122,13 @@ PortOpening open_failure(const char* path, int error) {
 }  // namespace
 
 TtyPort::~TtyPort() { calls_.close(fd_); }
+
+// A device that has gone (a USB adapter unplugged) reports POLLHUP or
+// POLLERR at once, whatever was asked for.
+int TtyPort::gone() const {
+    pollfd device{fd_, 0, 0};
+    return ::poll(&device, 1, 0) > 0 ? ENODEV : 0;
+}
 
 int TtyPort::write_port(std::uint16_t port, std::uint8_t value) {
     int result = 0;

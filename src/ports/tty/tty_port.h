@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "ports/port_backend.h"
-#include "ports/port_backend.h"
 #include "ports/tty/serial_calls.h"
 
 namespace linepattern {
@@ -31,6 +30,7 @@ public:
     std::string describe_failure(int error) const override;
     int failure_status(int error) const override;
     int watch_descriptor() const override { return fd_; }
+    int gone() const override;
 
 private:
     SerialCalls& calls_;

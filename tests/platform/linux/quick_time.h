@@ -6,7 +6,7 @@
 #include <signal.h>
 
 #include "driver/fake_platform.h"
-#include "platform/linux/local_clock.h"
+#include "platform/hosted/time_of_day.h"
 
 namespace linepattern::testing {
 

@@ -2,7 +2,7 @@
 // exactly there: at the k-th port write, at the k-th reading of the
 // clock, and while the stop test waits for redirected input. Each run is
 // a child process with a pseudo-terminal as its controlling terminal and
-// the platform's own start-up, signal handling and orderly end; it must
+// the program's own start-up (run_program), signal handling and orderly end; it must
 // end with 128 + the signal, no message, the terminal as it was, and a
 // trace that is valid to its end.
 #include <fcntl.h>
@@ -21,11 +21,7 @@
 
 #include "driver/drive_cycle.h"
 #include "driver/fake_platform.h"
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/local_clock.h"
-#include "platform/common/orderly_end.h"
-#include "platform/linux/signals.h"
-#include "platform/linux/terminal/console.h"
+#include "platform/hosted/forked_program.h"
 #include "ports/sim/sim_port.h"
 #include "ports/trace/tracing_port.h"
 #include "platform/linux/quick_time.h"
@@ -60,44 +56,32 @@ private:
     int k_, signal_, writes_ = 0;
 };
 
-// The child: the terminal `terminal` as its controlling terminal, `input`
-// as standard input, then the Linux platform's start-up and drive cycle
-// as the program has them, with the signal arranged by `c`.
-// `ignored`: a signal the child inherits as ignored, or 0.
-[[noreturn]] void run_child(const Case& c, int terminal, int input, const std::string& trace,
-                            const std::string& errors, int ignored = 0) {
-    setsid();
-    ioctl(terminal, TIOCSCTTY, 0);
-    dup2(input, 0);
-    if (ignored != 0) signal(ignored, SIG_IGN);
-    const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(err, 2);
-    catch_signals();
-    OrderlyEnd end(_exit);
-    Console console;
-    console.start_up();
-    const int k = c.moment == Moment::port_write ? c.k : 0;
-    PortOpening opening = open_traced(std::make_unique<RaisingPort>(k, c.signal), trace.c_str());
-    if (!opening.port) _exit(100);
-    end.attach_port(opening.port.get());
-    testing::QuickTime time(c.moment == Moment::clock_reading ? c.k : 0, c.signal);
-    LinuxPlatform platform(*opening.port, console, end, TimeOfDayService(time, false));
-    end.attach_console(&console);
-    stop_key_start_up(platform);
-    drive_cycle(platform);
-    _exit(101);
-}
-
-// Waits for the child's end, killing it after 30 s: a run that never
-// ends must fail the test, not hang it.
-bool ended(pid_t child, int& status) {
-    const bool done = testing::wait_until([&] { return waitpid(child, &status, WNOHANG) == child; });
-    if (!done) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+// A run of the program's own start-up in a child with `terminal` as its
+// controlling terminal and `input` as standard input, on the raising
+// port with its trace, the signal arranged by `c`. `ignored`: a signal
+// the child inherits as ignored, or 0.
+struct SignalRun {
+    SignalRun(const Case& c, int terminal, int input, const std::string& trace, std::vector<int> close_in_child,
+              int ignored = 0)
+        : time(c.moment == Moment::clock_reading ? c.k : 0, c.signal) {
+        testing::ForkedLaunch launch;
+        launch.arguments = {"--port", "raising", "--trace", trace};
+        const int k = c.moment == Moment::port_write ? c.k : 0;
+        const int signal = c.signal;
+        launch.settings.open_port = [k, signal](const char*, const char* trace_path) {
+            return open_traced(std::make_unique<RaisingPort>(k, signal), trace_path);
+        };
+        launch.settings.clock = &time;
+        launch.settings.idle_clock = false;
+        launch.terminal = terminal;
+        launch.input = input;
+        launch.ignored_signal = ignored;
+        launch.close_in_child = std::move(close_in_child);
+        program = std::make_unique<testing::ForkedProgram>(launch);
     }
-    return done;
-}
+    testing::QuickTime time;
+    std::unique_ptr<testing::ForkedProgram> program;
+};
 
 bool same_settings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -146,14 +130,9 @@ TEST(SignalMoments, AtAnyMomentTheRunEndsInOrder) {
         // Two cycles' worth of bytes; then the stop test waits on the pipe.
         ASSERT_EQ(write(input[1], "\0\0", 2), 2);
 
-        const std::string trace = folder.path("t.vcd"), errors = folder.path("err");
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(input[1]);
-            close(controller);
-            run_child(c, terminal, input[0], trace, errors);
-        }
+        const std::string trace = folder.path("t.vcd");
+        SignalRun run(c, terminal, input[0], trace, {input[1], controller});
+        const pid_t child = run.program->pid();
         close(input[0]);
 
         if (c.moment == Moment::stop_test) {
@@ -163,17 +142,15 @@ TEST(SignalMoments, AtAnyMomentTheRunEndsInOrder) {
             EXPECT_EQ(during.c_lflag & ISIG, 0u) << "the signal keys are off during the run";
             kill(child, c.signal);
         }
-        int status = 0;
-        ASSERT_TRUE(ended(child, status));
+        const int status = run.program->wait();
         close(input[1]);
         termios after{};
         ASSERT_EQ(tcgetattr(terminal, &after), 0);
         close(terminal);
         close(controller);
 
-        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
-        EXPECT_EQ(testing::read_file(errors), "");
+        EXPECT_EQ(status, 128 + c.signal);
+        EXPECT_EQ(run.program->errors(), "");
         EXPECT_TRUE(same_settings(before, after)) << "the terminal as it was";
         const auto vcd = testing::parse_vcd(testing::read_file(trace));
         ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
@@ -193,22 +170,14 @@ TEST(SignalMoments, ASignalInheritedAsIgnoredStaysIgnored) {
     ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
     int input[2];
     ASSERT_EQ(pipe(input), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(input[1]);
-        close(controller);
-        run_child(Case{Moment::stop_test, 0, 0, 0}, terminal, input[0], folder.path("t.vcd"),
-                  folder.path("err"), SIGHUP);
-    }
+    SignalRun run(Case{Moment::stop_test, 0, 0, 0}, terminal, input[0], folder.path("t.vcd"), {input[1], controller},
+                  SIGHUP);
+    const pid_t child = run.program->pid();
     close(input[0]);
     EXPECT_TRUE(testing::wait_until([&] { return testing::waits_for_input(child); }));
     kill(child, SIGHUP);
     kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_TRUE(ended(child, status));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_EQ(run.program->wait(), 128 + SIGTERM);
     for (int fd : {input[1], terminal, controller}) close(fd);
 }
 
@@ -219,13 +188,7 @@ TEST(SignalMoments, AHungUpTerminalEndsTheRunAsSighupWould) {
     testing::TemporaryFolder folder;
     int controller = -1, terminal = -1;
     ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(controller);
-        run_child(Case{Moment::stop_test, 0, 0, 0}, terminal, terminal, folder.path("t.vcd"),
-                  folder.path("err"), SIGHUP);
-    }
+    SignalRun run(Case{Moment::stop_test, 0, 0, 0}, terminal, terminal, folder.path("t.vcd"), {controller}, SIGHUP);
     close(terminal);
     // Start-up is over once the keyboard is raw.
     EXPECT_TRUE(testing::wait_until([&] {
@@ -233,11 +196,8 @@ TEST(SignalMoments, AHungUpTerminalEndsTheRunAsSighupWould) {
         return tcgetattr(controller, &now) == 0 && (now.c_lflag & ICANON) == 0;
     }));
     close(controller);  // the hang-up
-    int status = 0;
-    ASSERT_TRUE(ended(child, status)) << "it went on after the hang-up";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
-    EXPECT_EQ(testing::read_file(folder.path("err")), "");
+    EXPECT_EQ(run.program->wait(), 128 + SIGHUP) << "it went on after the hang-up";
+    EXPECT_EQ(run.program->errors(), "");
     const auto vcd = testing::parse_vcd(testing::read_file(folder.path("t.vcd")));
     EXPECT_TRUE(vcd.errors.empty()) << vcd.errors.front();
 }

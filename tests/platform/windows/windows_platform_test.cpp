@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/stop_key.h"
-#include "platform/common/orderly_end.h"
+#include "platform/hosted/orderly_end.h"
 #include "platform/windows/console.h"
 #include "platform/windows/console_control.h"
 #include "ports/port_backend.h"

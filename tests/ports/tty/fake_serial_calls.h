@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <map>
@@ -34,11 +35,16 @@ public:
     std::vector<termios> given;  // every tcsetattr asked for, taken or not
     int open_flags = 0;
 
+    // A real descriptor, of /dev/null, so that the platform's look at the
+    // port (a poll) sees a device that is there.
     int open(const char*, int flags) override {
         open_flags = flags;
-        return record("open") ? 7 : -1;
+        return record("open") ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
     }
-    int close(int) override { return record("close") ? 0 : -1; }
+    int close(int fd) override {
+        ::close(fd);
+        return record("close") ? 0 : -1;
+    }
     int fstat(int, struct stat* status) override {
         *status = {};
         status->st_mode = character_device ? S_IFCHR : S_IFREG;

@@ -23,8 +23,8 @@
 
 #include <termios.h>
 
-#include "platform/common/orderly_end.h"
-#include "platform/common/standard_input.h"
+#include "platform/hosted/orderly_end.h"
+#include "platform/hosted/standard_input.h"
 
 namespace linepattern {
 

@@ -1,5 +1,5 @@
-// The trace's file through the C library's low-level I/O, in binary mode:
-// the text mode would write every newline as CR LF.
+// The trace's file through the C library's low-level I/O, in binary mode
+// (the text mode would write every newline as CR LF), its name in UTF-16.
 #include "ports/trace/trace_file.h"
 
 #include <errno.h>
@@ -10,10 +10,12 @@
 #include <climits>
 #include <cstring>
 
+#include "util/windows/wide_text.h"
+
 namespace linepattern {
 
 int create_trace_file(const char* path, int& file) {
-    file = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    file = _wopen(wide_of(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     return file < 0 ? errno : 0;
 }
 

@@ -5,8 +5,9 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "platform/linux/linux_platform.h"
-#include "platform/common/orderly_end.h"
+#include "platform/hosted/host_system.h"
+#include "platform/hosted/hosted_platform.h"
+#include "platform/hosted/orderly_end.h"
 #include "ports/sim/sim_port.h"
 #include "support/process.h"
 
@@ -33,12 +34,11 @@ struct Seen {
 
 Seen seen_with_standard_input(int fd) {
     StandardInputFrom input(fd);
-    Console console;
-    console.start_up();
+    const std::unique_ptr<HostSystem> system = open_host_system();
     SimPort port;
     OrderlyEnd end;
-    LinuxPlatform platform(port, console, end);
-    return Seen{console.standard_input(), platform.device_info(0)};
+    HostedPlatform platform(port, *system, end);
+    return Seen{system->standard_input(), platform.device_info(0)};
 }
 
 TEST(Console, OnlyTheControllingTerminalIsTheConsole) {

@@ -1,4 +1,4 @@
-#include "platform/common/options.h"
+#include "platform/hosted/options.h"
 
 #include <gtest/gtest.h>
 #include <sysexits.h>

@@ -1,4 +1,4 @@
-#include "platform/common/orderly_end.h"
+#include "platform/hosted/orderly_end.h"
 
 #include <errno.h>
 #include <sysexits.h>
@@ -8,17 +8,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/hosted/host_system.h"
 #include "ports/port_backend.h"
-#include "ports/printable.h"
+#include "util/printable.h"
 
 namespace linepattern {
 
 namespace {
 
 void vreport(const char* format, va_list arguments) {
-    const std::string line = vformatted(format, arguments);
-    std::fprintf(stderr, "linepattern: %s\n", line.c_str());
-    std::fflush(stderr);
+    write_standard(stderr, "linepattern: " + vformatted(format, arguments) + "\n");
 }
 
 }  // namespace
@@ -31,8 +30,8 @@ void report(const char* format, ...) {
 }
 
 int print(const char* text) {
-    if (std::fputs(text, stdout) == EOF || std::fflush(stdout) != 0) {
-        report("standard output: %s", std::strerror(errno));
+    if (const int error = write_standard(stdout, text); error != 0) {
+        report("standard output: %s", std::strerror(error));
         return EX_IOERR;
     }
     return 0;
@@ -72,5 +71,10 @@ void OrderlyEnd::fail(int status, const char* format, ...) {
 }
 
 void OrderlyEnd::finish_after_signal(int number) { finish(128 + number); }
+
+void OrderlyEnd::port_failed(int error) {
+    if (port_ == nullptr) fail(EX_IOERR, "the port failed during the run");
+    fail(port_->failure_status(error), "%s", port_->describe_failure(error).c_str());
+}
 
 }  // namespace linepattern

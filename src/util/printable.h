@@ -8,11 +8,18 @@
 
 namespace linepattern {
 
+// What a backslash is in a name: an ordinary character, doubled so that
+// no escape is ambiguous (POSIX), or the separator of a path's parts,
+// shown as written (Windows: C:\x).
+enum class Backslash { doubled, as_written };
+
+// The system's own: util/posix/ or util/windows/.
+extern const Backslash system_backslash;
+
 // `name` with every byte that is not printable written as an escape
-// (\n, \t, \e, \xHH); a backslash is doubled, so that nothing is
-// ambiguous. UTF-8 characters other than control characters stay as
-// they are.
-std::string printable(const char* name);
+// (\n, \t, \e, \xHH). UTF-8 characters other than control characters
+// stay as they are.
+std::string printable(const char* name, Backslash backslash = system_backslash);
 
 // printf into a string of whatever length it needs: a message is never cut.
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));

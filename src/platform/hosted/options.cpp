@@ -1,11 +1,11 @@
-#include "platform/common/options.h"
+#include "platform/hosted/options.h"
 
 #include <getopt.h>
 #include <sysexits.h>
 
 #include <cstring>
 
-#include "ports/printable.h"
+#include "util/printable.h"
 
 namespace linepattern {
 

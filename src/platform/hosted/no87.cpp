@@ -1,8 +1,8 @@
-#include "platform/common/no87.h"
+#include "platform/hosted/no87.h"
 
 #include <errno.h>
 
-#include "platform/common/no87_rule.h"
+#include "platform/hosted/no87_rule.h"
 
 namespace linepattern {
 

@@ -39,6 +39,10 @@ public:
     // The exit status after a termination signal: 128 + its number.
     [[noreturn]] void finish_after_signal(int number);
 
+    // The attached port's failure `error` (from its write_port, finish or
+    // gone): its one-line message, and the status it ends the program with.
+    [[noreturn]] void port_failed(int error);
+
 private:
     void put_right(int& status);
 

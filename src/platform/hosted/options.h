@@ -17,13 +17,6 @@ struct Options {
 // The usage line, without a newline.
 extern const char* const usage_line;
 
-// How a run's start-up is set.
-struct ProgramSettings {
-    // The time-of-day service sleeps instead of spinning on a repeated
-    // reading; off only for a benchmark of the busy wait.
-    bool idle_clock = true;
-};
-
 // Parses the arguments; the port is `default_port` unless one is named.
 // Returns 0, or EX_USAGE with a one-line message in `error` (without a
 // newline).

@@ -1,14 +1,15 @@
-#include "ports/com/system_message.h"
+#include "util/windows/system_message.h"
 
-#include "ports/printable.h"
+#include "util/printable.h"
+#include "util/windows/wide_text.h"
 
 namespace linepattern {
 
 std::string system_message(DWORD error) {
-    char text[512] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                                        0, text, sizeof text, nullptr);
-    std::string message(text, length);
+    wchar_t text[512] = {};
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                        text, sizeof text / sizeof text[0], nullptr);
+    std::string message = utf8_of(text, length);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
                                 message.back() == '.')) {
         message.pop_back();

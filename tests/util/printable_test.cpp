@@ -1,4 +1,4 @@
-#include "ports/printable.h"
+#include "util/printable.h"
 
 #include <gtest/gtest.h>
 

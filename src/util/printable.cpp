@@ -1,4 +1,4 @@
-#include "ports/printable.h"
+#include "util/printable.h"
 
 #include <cstdio>
 
@@ -37,13 +37,13 @@ std::size_t printable_utf8(const unsigned char* text) {
 
 }  // namespace
 
-std::string printable(const char* name) {
+std::string printable(const char* name, Backslash backslash) {
     std::string out;
     const auto* text = reinterpret_cast<const unsigned char*>(name);
     while (*text != '\0') {
         const unsigned char c = *text;
         if (c >= 0x20 && c < 0x7F) {
-            if (c == '\\') out += '\\';
+            if (c == '\\' && backslash == Backslash::doubled) out += '\\';
             out += static_cast<char>(c);
             ++text;
             continue;

@@ -1,0 +1,103 @@
+// The start-up around the drive cycle on a hosted system, from the
+// command line to the driver's first step; the same order on Linux and
+// Windows, with what differs behind host_system.h.
+#include <sysexits.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "driver/drive_cycle.h"
+#include "driver/stop_key.h"
+#include "platform/hosted/host_system.h"
+#include "platform/hosted/hosted_platform.h"
+#include "platform/hosted/no87.h"
+#include "platform/hosted/orderly_end.h"
+#include "platform/hosted/run_program.h"
+#include "ports/port_table.h"
+#include "util/printable.h"
+
+#ifndef LINEPATTERN_VERSION
+#error "LINEPATTERN_VERSION is the project's version, defined by the build"
+#endif
+
+namespace linepattern {
+
+namespace {
+
+std::string help_text() {
+    return std::string("usage: linepattern [--port PORT] [--trace FILE]\n"
+                       "Holds TxD in break and clocks four 16-bit frames out of a serial port's\n"
+                       "control lines, DTR the clock and RTS the data, until Escape is pressed\n"
+                       "(or, with input redirected, a byte 27 or the end of input).\n"
+                       "\n") +
+           port_option_help +
+           "  -t, --trace FILE  write the lines as a Value Change Dump to FILE\n" +
+           list_option_help +
+           "  -h, --help        show this help and exit\n"
+           "  -V, --version     show the version and exit\n" +
+           help_footer;
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, const ProgramSettings& settings) {
+    Options options;
+    std::string error;
+    if (const int status = parse_options(argc, argv, default_port, options, error); status != 0) {
+        report("%s", error.c_str());
+        return status;
+    }
+    // Installed setuid or setgid (say, for the io port): every other port,
+    // and any trace, is opened with the user's own rights, so the extra
+    // ones go before anything is opened. The io port gives them up itself,
+    // right after ioperm().
+    if (!needs_rights_to_open(options.port)) {
+        if (const int failed = give_up_borrowed_rights(options.port, error)) {
+            report("%s", error.c_str());
+            return failed;
+        }
+    }
+    prepare_standard_streams();
+    if (options.action == Options::Action::help) return print(help_text().c_str());
+    if (options.action == Options::Action::version) return print("linepattern " LINEPATTERN_VERSION "\n");
+    if (options.action == Options::Action::list_ports) return print(port_list().c_str());
+
+    if (options.trace != nullptr) {
+        // Refused before anything is created: the trace would destroy the
+        // input, or the program would read its own trace, or the trace
+        // would go to a device instead of a file.
+        if (const std::string why = trace_refusal(options.trace); !why.empty()) {
+            report("trace %s: %s", printable(options.trace).c_str(), why.c_str());
+            return EX_USAGE;
+        }
+    }
+    catch_end_events();
+    OrderlyEnd end(settings.exit);
+    const std::unique_ptr<HostSystem> system = open_host_system();
+
+    PortOpening opening =
+        settings.open_port ? settings.open_port(options.port, options.trace) : open_port(options.port, options.trace);
+    if (opening.port) end.attach_port(opening.port.get());
+    // An event during start-up (an open that waited) ends the run as that
+    // event, whatever the open then said.
+    if (take_events_noted()) system->act_on_events(end);
+    if (!opening.port) {
+        report("%s", opening.message.c_str());
+        return opening.status;
+    }
+
+    if (const int failure = write_no87_message(std::getenv("NO87"), stdout); failure != 0) {
+        end.fail(EX_IOERR, "standard output: %s", std::strerror(failure));
+    }
+
+    TimeSource& clock = settings.clock != nullptr ? *settings.clock : system_time_source();
+    HostedPlatform platform(*opening.port, *system, end, TimeOfDayService(clock, settings.idle_clock));
+    end.attach_console(system.get());
+    stop_key_start_up(platform);
+    drive_cycle(platform);
+    end.finish(0);  // not reached: the drive cycle ends the program itself
+}
+
+}  // namespace linepattern

@@ -1,0 +1,153 @@
+// Linux's half of the hosted program (host_system.h): standard input and
+// the controlling terminal (terminal/), the keyboard, the signals, the
+// serial ports in sysfs, and the rights of a setuid install.
+#include "platform/hosted/host_system.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sysexits.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/linux/signals.h"
+#include "platform/linux/terminal/console.h"
+#include "platform/linux/terminal/keyboard.h"
+#include "ports/io/privileges.h"
+#include "util/printable.h"
+#include "ports/tty/port_list.h"
+
+namespace linepattern {
+
+const char* const default_port = "/dev/ttyS0";
+const char* const port_option_help =
+    "  -p, --port PORT   a serial device (default /dev/ttyS0), io for the UART\n"
+    "                    at 0x3F8 by port I/O, or sim for a simulated port\n";
+const char* const list_option_help = "  -l, --list-ports  list the serial ports that are present and exit\n";
+const char* const help_footer = "\nSee linepattern(1).\n";
+
+void prepare_standard_streams() {
+    ensure_standard_descriptors();
+    // A closed pipe is a failed write, reported, not the end of the process.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+int give_up_borrowed_rights(const char* port, std::string& reason) {
+    char message[512] = {};
+    const int status = give_up_borrowed_rights(printable(port).c_str(), message, sizeof message);
+    reason = message;
+    return status;
+}
+
+// The same file (device and inode) as standard input or output. Only a
+// regular file counts: /dev/null as both is no harm.
+std::string trace_refusal(const char* path) {
+    struct stat trace {};
+    if (stat(path, &trace) != 0 || !S_ISREG(trace.st_mode)) return {};
+    const char* const names[] = {"standard input", "standard output"};
+    for (int fd = 0; fd <= 1; ++fd) {
+        struct stat stream {};
+        if (fstat(fd, &stream) == 0 && stream.st_dev == trace.st_dev && stream.st_ino == trace.st_ino) {
+            return std::string("is ") + names[fd] + "; name another file";
+        }
+    }
+    return {};
+}
+
+std::string port_list() {
+    std::string lines;
+    for (const SerialPortInfo& port : list_serial_ports()) lines += port_line(port) + "\n";
+    return lines;
+}
+
+int write_standard(std::FILE* stream, const std::string& text) {
+    if (std::fputs(text.c_str(), stream) == EOF || std::fflush(stream) != 0) return errno;
+    return 0;
+}
+
+void catch_end_events() { catch_signals(); }
+
+namespace {
+
+class LinuxSystem final : public HostSystem {
+public:
+    LinuxSystem() { console_.start_up(); }
+
+    StandardInput standard_input() const override { return console_.standard_input(); }
+
+    void act_on_events(OrderlyEnd& end) override {
+        if (const int number = caught_signal(); number != 0) end.finish_after_signal(number);
+        if (const int stop = take_stop_signal(); stop != 0) {
+            console_.give_back();
+            stop_as(stop);  // until continued; the continue is noted
+        }
+        if (take_continued()) {
+            // EINTR: stopped again on the way (SIGTTOU in the background);
+            // that stop is noted and acted on at the next operation.
+            console_.take_again();
+        }
+        // A termination signal may have come while the process was stopped.
+        if (const int number = caught_signal(); number != 0) end.finish_after_signal(number);
+    }
+
+    // On Linux: the terminal's signal keys, and for the keyboard its line
+    // editing and echo.
+    void switch_off_break_checking(OrderlyEnd& end) override {
+        const bool keyboard = console_.standard_input() == StandardInput::console;
+        int error = 0;
+        for (;;) {
+            error = console_.switch_off_signal_keys(keyboard);
+            if (error != EINTR) break;
+            // A signal first: in the background, the change itself sends
+            // SIGTTOU, and the program stops until it is in the foreground.
+            if (take_events_noted()) act_on_events(end);
+        }
+        if (error != 0) end.fail(EX_OSERR, "terminal: cannot change its settings: %s", std::strerror(error));
+    }
+
+    bool keystroke_waiting(OrderlyEnd& end) override {
+        int error = 0;
+        const bool waiting = keyboard_.keystroke_waiting(error);
+        if (error != 0) end.fail(EX_IOERR, "keyboard: read failed: %s", std::strerror(error));
+        // The terminal hung up without a SIGHUP reaching the program (its
+        // session leader ignored it): the end a SIGHUP would have made.
+        if (!waiting && keyboard_.hung_up()) end.finish_after_signal(SIGHUP);
+        return waiting;
+    }
+
+    Keystroke take_keystroke() override { return keyboard_.take_keystroke(); }
+
+    InputByte read_input_byte(PortBackend& port, OrderlyEnd& end) override {
+        for (;;) {
+            if (take_events_noted()) act_on_events(end);
+            // Wait for the byte and for the port at once: a pipe that
+            // sends nothing must not hide an adapter pulled out meanwhile.
+            // (A file is always ready.)
+            pollfd waits[2] = {{0, POLLIN, 0}, {port.watch_descriptor(), 0, 0}};
+            if (poll(waits, waits[1].fd >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) continue;
+            if (waits[1].fd >= 0 && waits[1].revents != 0) end.port_failed(ENODEV);
+            std::uint8_t byte = 0;
+            const ssize_t got = read(0, &byte, 1);
+            if (got == 1) return InputByte{false, byte};
+            if (got == 0) return InputByte{true, 0};
+            // EAGAIN: input in non-blocking mode that said it was ready and
+            // was not; the poll above waits again, as for any slow device.
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            end.fail(EX_IOERR, "standard input: read failed: %s", std::strerror(errno));
+        }
+    }
+
+    void restore() override { console_.restore(); }
+
+private:
+    Console console_;
+    Keyboard keyboard_;
+};
+
+}  // namespace
+
+std::unique_ptr<HostSystem> open_host_system() { return std::make_unique<LinuxSystem>(); }
+
+}  // namespace linepattern

@@ -1,0 +1,177 @@
+// Windows' half of the hosted program (host_system.h): standard input and
+// the console, its keys and control events, the COM ports in the
+// registry, and the names that Windows takes for devices.
+#include "platform/hosted/host_system.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <sysexits.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/windows/console.h"
+#include "platform/windows/console_control.h"
+#include "platform/windows/console_input.h"
+#include "platform/windows/device_names.h"
+#include "util/windows/wide_text.h"
+#include "ports/com/com_port_list.h"
+#include "util/system_message.h"
+
+namespace linepattern {
+
+const char* const default_port = "COM1";
+const char* const port_option_help =
+    "  -p, --port PORT   a COM port, COM1 (the default) to COM256, or sim for\n"
+    "                    a simulated port\n";
+const char* const list_option_help = "  -l, --list-ports  list the COM ports that are present and exit\n";
+const char* const help_footer = "";
+
+namespace {
+
+bool usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
+// A handle that cannot be read or written at all (a closed descriptor
+// under Wine, a launcher's leftover) is as good as none.
+bool missing(HANDLE handle) {
+    if (!usable(handle)) return true;
+    SetLastError(NO_ERROR);
+    return GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR;
+}
+
+// The null device in the place of a missing standard stream, for the C
+// library's descriptor too.
+void put_nul_in_place(DWORD which, int fd, DWORD access, int flags) {
+    const HANDLE nul = CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                   nullptr);
+    if (!usable(nul)) return;
+    SetStdHandle(which, nul);
+    const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(nul), flags);
+    if (opened >= 0 && opened != fd) {
+        _dup2(opened, fd);
+        _close(opened);
+    }
+}
+
+}  // namespace
+
+void prepare_standard_streams() {
+    if (missing(GetStdHandle(STD_INPUT_HANDLE))) put_nul_in_place(STD_INPUT_HANDLE, 0, GENERIC_READ, _O_RDONLY);
+    if (missing(GetStdHandle(STD_OUTPUT_HANDLE))) put_nul_in_place(STD_OUTPUT_HANDLE, 1, GENERIC_WRITE, _O_WRONLY);
+    if (missing(GetStdHandle(STD_ERROR_HANDLE))) put_nul_in_place(STD_ERROR_HANDLE, 2, GENERIC_WRITE, _O_WRONLY);
+    // The same bytes as on Linux and DOS: no newline turned into CR LF
+    // behind the program's back (the NO87 message has its own CR LF).
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+int give_up_borrowed_rights(const char*, std::string&) { return 0; }
+
+std::string trace_refusal(const char* path) {
+    const std::wstring wide = wide_of(path);
+    if (names_a_device(wide)) return "names a device, not a file, on Windows; name another file";
+    const char* const names[] = {"standard input", "standard output"};
+    const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE};
+    for (int i = 0; i < 2; ++i) {
+        if (same_disk_file(wide, GetStdHandle(streams[i]))) return std::string("is ") + names[i] + "; name another file";
+    }
+    return {};
+}
+
+std::string port_list() {
+    std::string lines;
+    for (const ComPortInfo& port : list_com_ports()) lines += com_port_line(port) + "\n";
+    return lines;
+}
+
+int write_standard(std::FILE* stream, const std::string& text) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) {
+        std::fflush(stream);
+        const std::wstring wide = wide_of(text.c_str());
+        DWORD written = 0;
+        if (!WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) return EIO;
+        return 0;
+    }
+    if (std::fputs(text.c_str(), stream) == EOF || std::fflush(stream) != 0) return errno;
+    return 0;
+}
+
+void catch_end_events() { catch_console_events(); }
+
+namespace {
+
+// How often a wait for redirected input looks at the events and the port:
+// a pipe gives no way to wait for its data and for them at once.
+constexpr DWORD input_look_ms = 10;
+
+class WindowsSystem final : public HostSystem {
+public:
+    WindowsSystem() : keys_(console_events(console_.input_handle())) {}
+
+    StandardInput standard_input() const override { return console_.standard_input(); }
+
+    void act_on_events(OrderlyEnd& end) override {
+        if (console_end_requested() != 0) end.finish(console_end_status);
+    }
+
+    // Break checking on Windows: the console's line input, echo and Ctrl-C
+    // processing. (Ctrl-Break is the control handler's.)
+    void switch_off_break_checking(OrderlyEnd& end) override {
+        if (const DWORD error = console_.switch_off_line_input(); error != 0) {
+            end.fail(EX_OSERR, "console: cannot change its mode: %s", system_message(error).c_str());
+        }
+    }
+
+    bool keystroke_waiting(OrderlyEnd& end) override {
+        DWORD error = 0;
+        const bool waiting = keys_.keystroke_waiting(error);
+        if (error != 0) end.fail(EX_IOERR, "console: read failed: %s", system_message(error).c_str());
+        return waiting;
+    }
+
+    Keystroke take_keystroke() override { return keys_.take_keystroke(); }
+
+    // A pipe is looked at until a byte or its end is there, so that a
+    // closed console or a port gone away meanwhile ends the run in order;
+    // a file or NUL answers a read at once.
+    InputByte read_input_byte(PortBackend& port, OrderlyEnd& end) override {
+        const HANDLE input = console_.input_handle();
+        if (GetFileType(input) == FILE_TYPE_PIPE) {
+            for (;;) {
+                if (take_events_noted()) act_on_events(end);
+                if (const int error = port.gone(); error != 0) end.port_failed(error);
+                DWORD available = 0;
+                if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) {
+                    const DWORD error = GetLastError();
+                    if (error == ERROR_BROKEN_PIPE) return InputByte{true, 0};
+                    end.fail(EX_IOERR, "standard input: read failed: %s", system_message(error).c_str());
+                }
+                if (available > 0) break;
+                Sleep(input_look_ms);
+            }
+        }
+        std::uint8_t byte = 0;
+        DWORD got = 0;
+        if (!ReadFile(input, &byte, 1, &got, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return InputByte{true, 0};
+            end.fail(EX_IOERR, "standard input: read failed: %s", system_message(error).c_str());
+        }
+        if (got == 0) return InputByte{true, 0};
+        return InputByte{false, byte};
+    }
+
+    void restore() override { console_.restore(); }
+
+private:
+    Console console_;
+    ConsoleInput keys_;
+};
+
+}  // namespace
+
+std::unique_ptr<HostSystem> open_host_system() { return std::make_unique<WindowsSystem>(); }
+
+}  // namespace linepattern
