@@ -42,4 +42,5 @@ windows_test(platform_test
   platform/hosted/time_of_day_test.cpp
   platform/windows/console_control_test.cpp
   platform/windows/console_input_test.cpp
-  platform/windows/windows_platform_test.cpp)
+  platform/windows/device_names_test.cpp
+  platform/windows/windows_system_test.cpp)

@@ -26,7 +26,14 @@ TEST(Printable, EscapesWhatIsNotPrintableAndKeepsTheRest) {
         {"\xed\xa0\x80", "\\xED\\xA0\\x80"},   // a surrogate
         {"\xe2\x82", "\\xE2\\x82"},            // cut short
     };
-    for (const auto& c : cases) EXPECT_EQ(printable(c.name.c_str()), c.shown) << c.shown;
+    for (const auto& c : cases) EXPECT_EQ(printable(c.name.c_str(), Backslash::doubled), c.shown) << c.shown;
+}
+
+// A Windows path is shown as written; what is not printable is escaped
+// all the same.
+TEST(Printable, BackslashesAsWrittenWhereTheySeparateAPathsParts) {
+    EXPECT_EQ(printable("C:\\Users\\x.vcd", Backslash::as_written), "C:\\Users\\x.vcd");
+    EXPECT_EQ(printable("C:\\a\nb", Backslash::as_written), "C:\\a\\nb");
 }
 
 TEST(Printable, AFormattedMessageIsNeverCut) {

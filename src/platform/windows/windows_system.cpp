@@ -1,7 +1,7 @@
 // Windows' half of the hosted program (host_system.h): standard input and
 // the console, its keys and control events, the COM ports in the
 // registry, and the names that Windows takes for devices.
-#include "platform/hosted/host_system.h"
+#include "platform/windows/windows_system.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -16,7 +16,7 @@
 #include "platform/windows/device_names.h"
 #include "util/windows/wide_text.h"
 #include "ports/com/com_port_list.h"
-#include "util/system_message.h"
+#include "util/windows/system_message.h"
 
 namespace linepattern {
 
@@ -108,7 +108,8 @@ constexpr DWORD input_look_ms = 10;
 
 class WindowsSystem final : public HostSystem {
 public:
-    WindowsSystem() : keys_(console_events(console_.input_handle())) {}
+    WindowsSystem(HANDLE input, ConsoleEvents* events)
+        : console_(input), keys_(events != nullptr ? *events : console_events(input)) {}
 
     StandardInput standard_input() const override { return console_.standard_input(); }
 
@@ -172,6 +173,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HostSystem> open_host_system() { return std::make_unique<WindowsSystem>(); }
+std::unique_ptr<HostSystem> open_windows_system(HANDLE input, ConsoleEvents* events) {
+    return std::make_unique<WindowsSystem>(input, events);
+}
+
+std::unique_ptr<HostSystem> open_host_system() { return open_windows_system(GetStdHandle(STD_INPUT_HANDLE)); }
 
 }  // namespace linepattern

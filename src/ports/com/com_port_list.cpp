@@ -46,19 +46,9 @@ std::vector<ComPortInfo> list_com_ports() {
     return ports;
 }
 
-namespace {
-
-// A device name is full of backslashes: shown as Windows writes it,
-// unless it holds something that must be escaped.
-std::string shown(const std::string& text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return printable(text.c_str());
-    }
-    return text;
+// A device name is full of backslashes: shown as Windows writes it.
+std::string com_port_line(const ComPortInfo& port) {
+    return printable(port.name.c_str()) + "  " + printable(port.device.c_str());
 }
-
-}  // namespace
-
-std::string com_port_line(const ComPortInfo& port) { return shown(port.name) + "  " + shown(port.device); }
 
 }  // namespace linepattern

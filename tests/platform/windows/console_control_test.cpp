@@ -6,6 +6,7 @@ namespace linepattern {
 namespace {
 
 TEST(ConsoleControl, CtrlCAndCtrlBreakAreTakenAndEndNothing) {
+    forget_console_end();
     EXPECT_TRUE(on_console_event(CTRL_C_EVENT));
     EXPECT_TRUE(on_console_event(CTRL_BREAK_EVENT));
     EXPECT_EQ(console_end_requested(), 0u);
@@ -16,6 +17,7 @@ TEST(ConsoleControl, ClosingTheConsoleIsNotedForTheProgramsOwnEnd) {
     EXPECT_TRUE(on_console_event(CTRL_CLOSE_EVENT));
     EXPECT_EQ(console_end_requested(), static_cast<DWORD>(CTRL_CLOSE_EVENT));
     EXPECT_EQ(console_end_status, static_cast<int>(0xC000013A));
+    forget_console_end();
 }
 
 }  // namespace

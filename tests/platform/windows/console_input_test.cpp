@@ -23,6 +23,11 @@ INPUT_RECORD key(bool down, WORD virtual_key, WORD scan, char character, WORD re
     return event;
 }
 
+INPUT_RECORD with_alt(INPUT_RECORD event, DWORD alt) {
+    event.Event.KeyEvent.dwControlKeyState = alt;
+    return event;
+}
+
 INPUT_RECORD other(WORD type) {
     INPUT_RECORD event{};
     event.EventType = type;
@@ -38,6 +43,10 @@ TEST(ConsoleKeys, AKeyDownIsTheKeystrokeThePcKeyboardGives) {
         {key(true, 'A', 30, 'a'), true, {'a', 30}},
         {key(true, VK_ESCAPE, 1, 0), true, {27, 1}},  // Wine gives Escape no character
         {key(true, VK_ESCAPE, 1, 27), true, {27, 1}},
+        // Alt+Escape is the PC's extended key 0/1, no Escape, as a
+        // terminal's ESC ESC is none on Linux.
+        {with_alt(key(true, VK_ESCAPE, 1, 27), LEFT_ALT_PRESSED), true, {0, 1}},
+        {with_alt(key(true, VK_ESCAPE, 1, 0), RIGHT_ALT_PRESSED), true, {0, 1}},
         {key(true, VK_F1, 59, 0), true, {0, 59}},
         {key(true, VK_UP, 72, 0), true, {0, 72}},
         {key(true, 'C', 46, 3), true, {3, 46}},  // Ctrl-C, with processed input off

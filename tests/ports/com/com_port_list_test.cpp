@@ -18,8 +18,8 @@ TEST(ComPortList, OrdersByNumberWithOtherNamesLast) {
 
 TEST(ComPortList, ALineIsTheNameAndTheDeviceAsWindowsWritesThem) {
     EXPECT_EQ(com_port_line({"COM3", "\\Device\\VCP0"}), "COM3  \\Device\\VCP0");
-    EXPECT_EQ(com_port_line({"COM3\n", "\\Device\\\x1b"}), "COM3\\n  \\\\Device\\\\\\e")
-        << "control characters escaped, and then the backslashes too";
+    EXPECT_EQ(com_port_line({"COM3\n", "\\Device\\\x1b"}), "COM3\\n  \\Device\\\\e")
+        << "control characters escaped, the backslashes as they are";
 }
 
 }  // namespace

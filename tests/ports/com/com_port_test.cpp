@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sysexits.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
         calls.push_back(function < 7 ? names[function] : "?");
         return --escapes_until_failure == 0 ? ERROR_GEN_FAILURE : 0;
     }
+    DWORD modem_status(HANDLE, DWORD& lines) override {
+        calls.push_back("modem_status");
+        lines = MS_CTS_ON | MS_DSR_ON;
+        return modem_status_error;
+    }
     DWORD set_break(HANDLE) override {
         calls.push_back("SETBREAK");
         return 0;
@@ -50,6 +56,7 @@ public:
     std::vector<std::string> calls;
     DWORD open_error = 0;
     DWORD get_state_error = 0;
+    DWORD modem_status_error = 0;
     BYTE refuse_below = 0;
     int escapes_until_failure = -1;
     DCB found = [] {
@@ -84,7 +91,7 @@ TEST(ComPort, OpensThroughTheDeviceNamespaceIn5N1WithTheLinesItsOwn) {
     FakeCommCalls calls;
     PortOpening opening = open_com_port("com12", calls);
     ASSERT_TRUE(opening.port) << opening.message;
-    EXPECT_EQ(calls.calls, (std::vector<std::string>{"open \\\\.\\COM12", "get_state", "set_state 5"}));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"open \\\\.\\COM12", "get_state", "modem_status", "set_state 5"}));
     EXPECT_EQ(calls.set.ByteSize, 5);
     EXPECT_EQ(calls.set.Parity, NOPARITY);
     EXPECT_EQ(calls.set.StopBits, ONESTOPBIT);
@@ -102,37 +109,53 @@ TEST(ComPort, ADriverThatRefusesFiveBitsKeepsItsOwnSize) {
     calls.refuse_below = 8;
     PortOpening opening = open_com_port("COM5", calls);
     ASSERT_TRUE(opening.port) << opening.message;
-    EXPECT_EQ(calls.calls, (std::vector<std::string>{"open \\\\.\\COM5", "get_state", "set_state 5", "set_state 8"}));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"open \\\\.\\COM5", "get_state", "modem_status", "set_state 5", "set_state 8"}));
 }
 
 TEST(ComPort, RefusalsNameThePortWithTheirStatus) {
     const struct {
         const char* name;
-        DWORD open_error, get_state_error;
+        DWORD open_error, get_state_error, modem_status_error;
         BYTE refuse_below;
         int status;
         const char* text;
     } cases[] = {
-        {"COM9", ERROR_FILE_NOT_FOUND, 0, 0, EX_UNAVAILABLE, "COM9: no such port ("},
-        {"COM5", ERROR_ACCESS_DENIED, 0, 0, EX_TEMPFAIL, "COM5: in use by another program ("},
-        {"COM5", ERROR_SHARING_VIOLATION, 0, 0, EX_TEMPFAIL, "COM5: in use by another program ("},
-        {"COM5", ERROR_GEN_FAILURE, 0, 0, EX_UNAVAILABLE, "COM5: cannot open: "},
-        {"COM5", 0, ERROR_INVALID_FUNCTION, 0, EX_UNAVAILABLE, "COM5: not a serial port: "},
-        {"COM5", 0, 0, 99, EX_UNAVAILABLE, "COM5: cannot take the line's settings: "},
-        {"/dev/ttyUSB0", 0, 0, 0, EX_UNAVAILABLE, "/dev/ttyUSB0: no such port; name one of COM1 to COM256"},
-        {"COM\x1b", 0, 0, 0, EX_UNAVAILABLE, "COM\\e: no such port"},
+        {"COM9", ERROR_FILE_NOT_FOUND, 0, 0, 0, EX_UNAVAILABLE, "COM9: no such port ("},
+        {"COM5", ERROR_ACCESS_DENIED, 0, 0, 0, EX_TEMPFAIL, "COM5: in use by another program ("},
+        {"COM5", ERROR_SHARING_VIOLATION, 0, 0, 0, EX_TEMPFAIL, "COM5: in use by another program ("},
+        {"COM5", ERROR_GEN_FAILURE, 0, 0, 0, EX_UNAVAILABLE, "COM5: cannot open: "},
+        {"COM5", 0, ERROR_INVALID_FUNCTION, 0, 0, EX_UNAVAILABLE, "COM5: not a serial port: "},
+        // A pseudo-terminal behind Wine, a virtual port: refused untouched.
+        {"COM5", 0, 0, ERROR_INVALID_FUNCTION, 0, EX_UNAVAILABLE, "COM5: not a serial port with modem-control lines: "},
+        {"COM5", 0, 0, 0, 99, EX_UNAVAILABLE, "COM5: cannot take the line's settings: "},
+        {"/dev/ttyUSB0", 0, 0, 0, 0, EX_UNAVAILABLE, "/dev/ttyUSB0: no such port; name one of COM1 to COM256"},
+        {"COM\x1b", 0, 0, 0, 0, EX_UNAVAILABLE, "COM\\e: no such port"},
     };
     for (const auto& c : cases) {
         FakeCommCalls calls;
         calls.open_error = c.open_error;
         calls.get_state_error = c.get_state_error;
+        calls.modem_status_error = c.modem_status_error;
         calls.refuse_below = c.refuse_below;
         const PortOpening opening = open_com_port(c.name, calls);
+        if (c.modem_status_error != 0) {
+            EXPECT_EQ(std::count(calls.calls.begin(), calls.calls.end(), "set_state 5"), 0) << "nothing changed";
+        }
         EXPECT_FALSE(opening.port) << c.text;
         EXPECT_EQ(opening.status, c.status) << c.text;
         EXPECT_EQ(opening.message.rfind(c.text, 0), 0u) << opening.message;
         EXPECT_EQ(opening.message.find('\n'), std::string::npos) << opening.message;
     }
+}
+
+// A USB adapter unplugged no longer answers for its lines: the port is
+// gone, with the error it answered.
+TEST(ComPort, IsGoneOnceItNoLongerAnswersForItsLines) {
+    FakeCommCalls calls;
+    auto port = opened(calls);
+    EXPECT_EQ(port->gone(), 0);
+    calls.modem_status_error = ERROR_BAD_COMMAND;
+    EXPECT_EQ(port->gone(), static_cast<int>(ERROR_BAD_COMMAND));
 }
 
 TEST(ComPort, ALineChangesWithOneCallAndOnlyWhenItChanges) {

@@ -1,4 +1,6 @@
-#include "platform/windows/windows_platform.h"
+// The hosted platform on Windows' half: standard input as the system
+// finds it, bytes of redirected input, failures, and the console closed.
+#include "platform/windows/windows_system.h"
 
 #include <gtest/gtest.h>
 #include <sysexits.h>
@@ -9,7 +11,7 @@
 
 #include "driver/stop_key.h"
 #include "platform/hosted/orderly_end.h"
-#include "platform/windows/console.h"
+#include "platform/hosted/hosted_platform.h"
 #include "platform/windows/console_control.h"
 #include "ports/port_backend.h"
 
@@ -64,16 +66,17 @@ struct Pipe {
 };
 
 struct PlatformRun {
-    explicit PlatformRun(HANDLE input) : console(input), platform(port, console, keys, end) {
+    explicit PlatformRun(HANDLE input) : system(open_windows_system(input, &events)), platform(port, *system, end) {
+        forget_console_end();
         end.attach_port(&port);
-        end.attach_console(&console);
+        end.attach_console(system.get());
     }
+    ~PlatformRun() { forget_console_end(); }
     RecordingPort port;
-    Console console;
     NoEvents events;
-    ConsoleInput keys{events};
+    std::unique_ptr<HostSystem> system;
     OrderlyEnd end{throw_exit};
-    WindowsPlatform platform;
+    HostedPlatform platform;
 };
 
 int status_of(const std::function<void()>& step) {
