@@ -1,5 +1,6 @@
 #include "platform/windows/device_names.h"
 
+#include <cstring>
 #include <cwctype>
 
 namespace linepattern {
@@ -23,6 +24,28 @@ bool reserved(const std::wstring& name) {
     return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
 }
 
+// The volume and the file's ID on it. Under Wine a handle inherited from
+// a Unix descriptor answers only FileIdInfo, with its volume as 0.
+bool same_file(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    if (GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second)) {
+        return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+               first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+    }
+    // FILE_ID_INFO of Windows 8's headers; Windows 7 refuses the class.
+    struct FileIdInformation {
+        ULONGLONG volume;
+        BYTE id[16];
+    } first_id{}, second_id{};
+    const auto file_id_info = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+    if (!GetFileInformationByHandleEx(a, file_id_info, &first_id, sizeof first_id) ||
+        !GetFileInformationByHandleEx(b, file_id_info, &second_id, sizeof second_id)) {
+        return false;
+    }
+    const bool volume = first_id.volume == second_id.volume || first_id.volume == 0 || second_id.volume == 0;
+    return volume && std::memcmp(first_id.id, second_id.id, sizeof first_id.id) == 0;
+}
+
 }  // namespace
 
 bool names_a_device(const std::wstring& path) {
@@ -40,10 +63,7 @@ bool same_disk_file(const std::wstring& path, HANDLE handle) {
     const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION a{}, b{};
-    const bool same = GetFileInformationByHandle(file, &a) && GetFileInformationByHandle(handle, &b) &&
-                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-                      a.nFileIndexLow == b.nFileIndexLow;
+    const bool same = same_file(file, handle);
     CloseHandle(file);
     return same;
 }

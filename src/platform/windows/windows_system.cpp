@@ -31,12 +31,19 @@ namespace {
 
 bool usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
-// A handle that cannot be read or written at all (a closed descriptor
-// under Wine, a launcher's leftover) is as good as none.
-bool missing(HANDLE handle) {
+// A handle that is no stream at all (a launcher's leftover, or under
+// Wine a closed descriptor, where Wine's own folder takes its place) is
+// as good as none. A read of nothing tells, and waits for nothing on a
+// disk file.
+bool missing(HANDLE handle, bool input) {
     if (!usable(handle)) return true;
     SetLastError(NO_ERROR);
-    return GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR;
+    const DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return true;
+    if (!input || type != FILE_TYPE_DISK) return false;
+    char nothing = 0;
+    DWORD got = 0;
+    return !ReadFile(handle, &nothing, 0, &got, nullptr) && GetLastError() == ERROR_INVALID_FUNCTION;
 }
 
 // The null device in the place of a missing standard stream, for the C
@@ -56,9 +63,9 @@ void put_nul_in_place(DWORD which, int fd, DWORD access, int flags) {
 }  // namespace
 
 void prepare_standard_streams() {
-    if (missing(GetStdHandle(STD_INPUT_HANDLE))) put_nul_in_place(STD_INPUT_HANDLE, 0, GENERIC_READ, _O_RDONLY);
-    if (missing(GetStdHandle(STD_OUTPUT_HANDLE))) put_nul_in_place(STD_OUTPUT_HANDLE, 1, GENERIC_WRITE, _O_WRONLY);
-    if (missing(GetStdHandle(STD_ERROR_HANDLE))) put_nul_in_place(STD_ERROR_HANDLE, 2, GENERIC_WRITE, _O_WRONLY);
+    if (missing(GetStdHandle(STD_INPUT_HANDLE), true)) put_nul_in_place(STD_INPUT_HANDLE, 0, GENERIC_READ, _O_RDONLY);
+    if (missing(GetStdHandle(STD_OUTPUT_HANDLE), false)) put_nul_in_place(STD_OUTPUT_HANDLE, 1, GENERIC_WRITE, _O_WRONLY);
+    if (missing(GetStdHandle(STD_ERROR_HANDLE), false)) put_nul_in_place(STD_ERROR_HANDLE, 2, GENERIC_WRITE, _O_WRONLY);
     // The same bytes as on Linux and DOS: no newline turned into CR LF
     // behind the program's back (the NO87 message has its own CR LF).
     _setmode(_fileno(stdout), _O_BINARY);
@@ -145,9 +152,10 @@ public:
                 if (const int error = port.gone(); error != 0) end.port_failed(error);
                 DWORD available = 0;
                 if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) {
-                    const DWORD error = GetLastError();
-                    if (error == ERROR_BROKEN_PIPE) return InputByte{true, 0};
-                    end.fail(EX_IOERR, "standard input: read failed: %s", system_message(error).c_str());
+                    if (GetLastError() == ERROR_BROKEN_PIPE) return InputByte{true, 0};
+                    // A pipe that cannot be looked into (Wine's view of
+                    // some Unix files): the read waits, as it must.
+                    break;
                 }
                 if (available > 0) break;
                 Sleep(input_look_ms);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sysexits.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -35,9 +37,11 @@ public:
         ++finished;
         return 0;
     }
+    int gone() const override { return gone_with.load(); }
     std::vector<std::pair<int, int>> writes;
     int fail_with = 0;
     int finished = 0;
+    std::atomic<int> gone_with{0};
 };
 
 class NoEvents final : public ConsoleEvents {
@@ -143,6 +147,29 @@ TEST(WindowsPlatform, AClosedConsoleEndsTheRunInOrderAtTheNextOperation) {
     EXPECT_EQ(status_of([&] { run.platform.write_port(0x3FC, 3); }), console_end_status);
     EXPECT_EQ(run.port.writes.size(), 1u) << "nothing written after the close";
     EXPECT_EQ(run.port.finished, 1) << "the trace completed";
+}
+
+// While the stop test waits on a pipe that sends nothing, the console
+// closed or the port gone away ends the run in order, at once: the wait
+// looks at both.
+TEST(WindowsPlatform, AWaitForInputEndsInOrderWhenTheConsoleClosesOrThePortGoes) {
+    for (const bool close_console : {true, false}) {
+        Pipe pipe;
+        PlatformRun run(pipe.read);
+        set_console_end_wait(0);
+        std::thread meanwhile([&] {
+            Sleep(100);
+            if (close_console) {
+                on_console_event(CTRL_CLOSE_EVENT);
+            } else {
+                run.port.gone_with = ERROR_BAD_COMMAND;
+            }
+        });
+        const int status = status_of([&] { run.platform.read_input_byte(); });
+        meanwhile.join();
+        EXPECT_EQ(status, close_console ? console_end_status : EX_IOERR) << close_console;
+        EXPECT_EQ(run.port.finished, 1) << "the trace completed";
+    }
 }
 
 }  // namespace

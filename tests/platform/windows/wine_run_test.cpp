@@ -23,6 +23,7 @@
 #include "support/expected_frames.h"
 #include "support/frame_decoder.h"
 #include "support/process.h"
+#include "support/start_up_cases.h"
 #include "support/vcd_reader.h"
 
 #ifndef LINEPATTERN_WINDOWS_PROGRAM
@@ -71,7 +72,9 @@ public:
     }
 
     std::vector<std::string> environment() const {
-        return {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all", "HOME=" + folder_.path("")};
+        // UTF-8 on the Unix side, so that Wine hands names in any script to
+        // the program as they are.
+        return {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all", "HOME=" + folder_.path(""), "LC_ALL=C.UTF-8"};
     }
 
     Launch launch(const std::vector<std::string>& arguments) const {
@@ -174,6 +177,19 @@ TEST(WineRun, EmptyInputIsOneCycleWithTheBreakHeld) {
     std::string txd;
     expect_cycles(frames_of_trace(trace, txd), 1);
     EXPECT_EQ(txd, "x0") << "the end of input leaves the break on";
+}
+
+// The cases every hosted system shares, from one table; COM5 is a
+// pseudo-terminal without the preloaded modem lines, as Wine sees a pty.
+TEST(WineRun, TheStartUpCasesEndAsOnEveryHostedSystem) {
+    WinePrefix wine;
+    Pty pty;
+    wine.map("COM5", pty.name());
+    for (const testing::StartUpCase& c : testing::start_up_cases()) {
+        if (!c.on_windows) continue;
+        TemporaryFolder folder;
+        testing::check_start_up_case(c, folder, "COM5", wine.launch({}));
+    }
 }
 
 TEST(WineRun, InformationGoesToStandardOutputAndErrorsHaveTheirStatus) {

@@ -1,0 +1,95 @@
+#include "support/start_up_cases.h"
+
+#include <gtest/gtest.h>
+#include <sysexits.h>
+
+#include <fstream>
+
+#include "support/expected_frames.h"
+#include "support/vcd_reader.h"
+
+namespace linepattern::testing {
+
+namespace {
+
+const std::string refused_input = "AB\x1b";
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+}  // namespace
+
+const std::vector<StartUpCase>& start_up_cases() {
+    using Input = StartUpCase::Input;
+    static const std::vector<StartUpCase> cases = {
+        // The trace would destroy the input, or the program read its own trace.
+        {"trace_is_input", true, true, {"--port", "sim", "--trace", "{trace}"}, "input.txt", Input::the_trace,
+         EX_USAGE, "trace {trace}: is standard input; name another file", 0},
+        // Not open at all: read as empty, one cycle, the break held.
+        {"input_closed", true, true, {"--port", "sim", "--trace", "{trace}"}, "t.vcd", Input::closed, 0, "", 4},
+        // A name in any script, written as named.
+        {"greek_trace_name", true, true, {"--port", "sim", "--trace", "{trace}"},
+         "\xce\xb4\xce\xbf\xce\xba\xce\xb9\xce\xbc\xce\xae.vcd", Input::empty_pipe, 0, "", 4},
+        // Windows takes these for devices, whatever their extension.
+        {"trace_named_nul", false, true, {"--port", "sim", "--trace", "{trace}"}, "nul.vcd", Input::empty_pipe,
+         EX_USAGE, "trace {trace}: names a device, not a file, on Windows; name another file", 0},
+        {"trace_named_com5", false, true, {"--port", "sim", "--trace", "{trace}"}, "com5.vcd", Input::empty_pipe,
+         EX_USAGE, "trace {trace}: names a device, not a file, on Windows; name another file", 0},
+        {"trace_named_lpt1", false, true, {"--port", "sim", "--trace", "{trace}"}, "LPT1.txt", Input::empty_pipe,
+         EX_USAGE, "trace {trace}: names a device, not a file, on Windows; name another file", 0},
+        // A terminal given as the port: refused before anything of it changes.
+        {"port_without_modem_lines", true, true, {"--port", "{port}", "--trace", "{trace}"}, "t.vcd",
+         Input::empty_pipe, EX_UNAVAILABLE, "{port}: not a serial port with modem-control lines", 0},
+    };
+    return cases;
+}
+
+std::string with_names(const std::string& text, const std::string& trace, const std::string& port) {
+    std::string out = text;
+    replace_all(out, "{trace}", trace);
+    replace_all(out, "{port}", port);
+    return out;
+}
+
+void check_start_up_case(const StartUpCase& c, const TemporaryFolder& folder, const std::string& port, Launch launch) {
+    SCOPED_TRACE(c.name);
+    const std::string trace = folder.path(c.trace_name);
+    for (const std::string& argument : c.arguments) launch.arguments.push_back(with_names(argument, trace, port));
+    switch (c.input) {
+        case StartUpCase::Input::empty_pipe:
+            launch.stdin_pipe = true;
+            break;
+        case StartUpCase::Input::the_trace:
+            std::ofstream(trace, std::ios::binary) << refused_input;
+            launch.stdin_path = trace;
+            break;
+        case StartUpCase::Input::closed:
+            launch.stdin_closed = true;
+            break;
+    }
+    const Finished finished = Running(launch).wait(std::chrono::seconds(120));
+    EXPECT_EQ(finished.exit_status, c.status) << finished.err;
+    if (c.message.empty()) {
+        EXPECT_EQ(finished.err, "");
+    } else {
+        // The system's reason may follow, on the same line.
+        const std::string message = "linepattern: " + with_names(c.message, trace, port);
+        EXPECT_EQ(finished.err.substr(0, message.size()), message);
+        EXPECT_EQ(finished.err.find('\n'), finished.err.size() - 1) << "one line: " << finished.err;
+    }
+    if (c.input == StartUpCase::Input::the_trace) {
+        EXPECT_TRUE(read_file(trace) == refused_input) << "the input untouched";
+    }
+    if (c.frames == 0) return;
+    const auto vcd = parse_vcd(read_file(trace));
+    ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
+    const auto frames = decode_frames(vcd, 20 * trace_units_per_ms);
+    ASSERT_EQ(frames.size(), c.frames);
+    for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << i;
+    EXPECT_EQ(vcd.wires.at("TXD").value_at(vcd.last_time), '0') << "the break stays on at the end of input";
+}
+
+}  // namespace linepattern::testing
