@@ -23,16 +23,18 @@
 
 namespace linepattern {
 
-// The port a run drives unless one is named.
-extern const char* const default_port;
-
-// The lines of --help for --port and for --list-ports, each line
-// ending in a newline: they name the system's ports.
-extern const char* const port_option_help;
-extern const char* const list_option_help;
-
-// What --help says last: where the full manual is, or nothing.
-extern const char* const help_footer;
+// What the command line says of the system: the port a run drives
+// unless one is named, and its lines of --help.
+struct SystemText {
+    const char* default_port;
+    // The lines for --port and for --list-ports, each line ending in a
+    // newline: they name the system's ports.
+    const char* port_option_help;
+    const char* list_option_help;
+    // What --help says last: where the full manual is, or nothing.
+    const char* help_footer;
+};
+extern const SystemText system_text;
 
 // Puts the standard streams in order before anything is opened: a
 // standard stream that is missing becomes the null device, so that a
@@ -54,11 +56,22 @@ std::string trace_refusal(const char* path);
 // The lines --list-ports prints, one a port.
 std::string port_list();
 
+// One line for each of `ports`, as `line` writes it.
+template <class Ports, class Line>
+std::string lines_of(const Ports& ports, Line line) {
+    std::string lines;
+    for (const auto& port : ports) lines += line(port) + "\n";
+    return lines;
+}
+
 // Writes `text` (UTF-8) to `stream`, standard output or error, and
 // flushes it: bytes into a file or a pipe, and on Windows characters to
 // the console, which would show UTF-8 bytes through its code page.
 // Returns 0 or the errno value of a failure.
 int write_standard(std::FILE* stream, const std::string& text);
+
+// The bytes of `text` to `stream`, flushed: 0 or an errno value.
+int write_bytes(std::FILE* stream, const std::string& text);
 
 // The events that end a run from outside: termination signals, or the
 // console closed. Noted by whatever catches them; the platform looks at

@@ -32,12 +32,12 @@ std::string help_text() {
                        "control lines, DTR the clock and RTS the data, until Escape is pressed\n"
                        "(or, with input redirected, a byte 27 or the end of input).\n"
                        "\n") +
-           port_option_help +
+           system_text.port_option_help +
            "  -t, --trace FILE  write the lines as a Value Change Dump to FILE\n" +
-           list_option_help +
+           system_text.list_option_help +
            "  -h, --help        show this help and exit\n"
            "  -V, --version     show the version and exit\n" +
-           help_footer;
+           system_text.help_footer;
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ std::string help_text() {
 int run_program(int argc, char** argv, const ProgramSettings& settings) {
     Options options;
     std::string error;
-    if (const int status = parse_options(argc, argv, default_port, options, error); status != 0) {
+    if (const int status = parse_options(argc, argv, system_text.default_port, options, error); status != 0) {
         report("%s", error.c_str());
         return status;
     }

@@ -21,12 +21,13 @@
 
 namespace linepattern {
 
-const char* const default_port = "/dev/ttyS0";
-const char* const port_option_help =
+const SystemText system_text = {
+    "/dev/ttyS0",
     "  -p, --port PORT   a serial device (default /dev/ttyS0), io for the UART\n"
-    "                    at 0x3F8 by port I/O, or sim for a simulated port\n";
-const char* const list_option_help = "  -l, --list-ports  list the serial ports that are present and exit\n";
-const char* const help_footer = "\nSee linepattern(1).\n";
+    "                    at 0x3F8 by port I/O, or sim for a simulated port\n",
+    "  -l, --list-ports  list the serial ports that are present and exit\n",
+    "\nSee linepattern(1).\n",
+};
 
 void prepare_standard_streams() {
     ensure_standard_descriptors();
@@ -56,16 +57,9 @@ std::string trace_refusal(const char* path) {
     return {};
 }
 
-std::string port_list() {
-    std::string lines;
-    for (const SerialPortInfo& port : list_serial_ports()) lines += port_line(port) + "\n";
-    return lines;
-}
+std::string port_list() { return lines_of(list_serial_ports(), port_line); }
 
-int write_standard(std::FILE* stream, const std::string& text) {
-    if (std::fputs(text.c_str(), stream) == EOF || std::fflush(stream) != 0) return errno;
-    return 0;
-}
+int write_standard(std::FILE* stream, const std::string& text) { return write_bytes(stream, text); }
 
 void catch_end_events() { catch_signals(); }
 

@@ -20,12 +20,13 @@
 
 namespace linepattern {
 
-const char* const default_port = "COM1";
-const char* const port_option_help =
+const SystemText system_text = {
+    "COM1",
     "  -p, --port PORT   a COM port, COM1 (the default) to COM256, or sim for\n"
-    "                    a simulated port\n";
-const char* const list_option_help = "  -l, --list-ports  list the COM ports that are present and exit\n";
-const char* const help_footer = "";
+    "                    a simulated port\n",
+    "  -l, --list-ports  list the COM ports that are present and exit\n",
+    "",  // the manual is linepattern.txt beside the program
+};
 
 namespace {
 
@@ -85,11 +86,7 @@ std::string trace_refusal(const char* path) {
     return {};
 }
 
-std::string port_list() {
-    std::string lines;
-    for (const ComPortInfo& port : list_com_ports()) lines += com_port_line(port) + "\n";
-    return lines;
-}
+std::string port_list() { return lines_of(list_com_ports(), com_port_line); }
 
 int write_standard(std::FILE* stream, const std::string& text) {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
@@ -101,8 +98,7 @@ int write_standard(std::FILE* stream, const std::string& text) {
         if (!WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) return EIO;
         return 0;
     }
-    if (std::fputs(text.c_str(), stream) == EOF || std::fflush(stream) != 0) return errno;
-    return 0;
+    return write_bytes(stream, text);
 }
 
 void catch_end_events() { catch_console_events(); }
