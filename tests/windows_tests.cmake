@@ -1,7 +1,7 @@
 # The Windows build's tests: the driver's, the shared ports' and the
 # platform's unit tests, cross-built and run under Wine in a prefix of
 # the tests' own. (The tests that run linepattern.exe itself under Wine
-# belong to the Linux build: see tests/platform/windows/CMakeLists.txt.)
+# belong to the Linux build: see tests/CMakeLists.txt, wine_run_test.)
 
 # GoogleTest from Debian's sources (googletest), built for Windows.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -21,7 +21,12 @@ function(windows_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE linepattern_hosted linepattern_test_warnings gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS wine)
+  # Discovered when the tests run, not when they are built: building
+  # linepattern.exe needs no Wine.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES LABELS wine)
+  # In any order, more than once: no test leans on what another left.
+  add_test(NAME shuffled_${name} COMMAND ${name} --gtest_shuffle --gtest_repeat=3)
+  set_tests_properties(shuffled_${name} PROPERTIES LABELS wine)
 endfunction()
 
 windows_test(driver_test

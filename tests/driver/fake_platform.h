@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/platform.h"
+#include "driver/stop_key.h"
 
 namespace linepattern::testing {
 
@@ -56,6 +57,11 @@ struct WriteLimitReached {};
 
 class FakePlatform {
 public:
+    // A fresh program: the keys come from the keyboard, as the console
+    // below says, until a test's start-up decides otherwise; nothing an
+    // earlier test left in the driver's setting carries over.
+    FakePlatform() { input_redirected = false; }
+
     // The clock: readings from `script` first, then from `clock`, which
     // advances by `tick` hundredths after every `reads_per_tick` readings
     // (wrapping at midnight).
