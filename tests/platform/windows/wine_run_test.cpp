@@ -54,6 +54,7 @@ public:
         const int made = std::system((tools + "/wine-prefix " + shell_quoted(prefix_)).c_str());
         EXPECT_EQ(made, 0) << "no Wine prefix";
         EXPECT_EQ(link_of("com1"), "/dev/null");
+        expect_no_terminal();
     }
     ~WinePrefix() { wine_command("wineserver -k"); }
 
@@ -69,6 +70,16 @@ public:
         std::string lower = name;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         ASSERT_EQ(link_of(lower), device) << name << " is not mapped as asked";
+        expect_no_terminal();
+    }
+
+    // No COM name of the prefix leads to a terminal: Wine found no serial
+    // device to name (without-serial-devices).
+    void expect_no_terminal() const {
+        for (int number = 1; number <= 256; ++number) {
+            const std::string target = link_of("com" + std::to_string(number));
+            EXPECT_NE(target.rfind("/dev/tty", 0), 0u) << "COM" << number << " is " << target;
+        }
     }
 
     std::vector<std::string> environment() const {
