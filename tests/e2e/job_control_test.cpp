@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "support/process.h"
+#include "support/tmux_pane.h"
 #include "support/vcd_reader.h"
 
 namespace linepattern {
@@ -21,38 +23,27 @@ using testing::read_file;
 using testing::shell_output;
 using testing::wait_until;
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-    return text;
-}
 
 class InteractiveShell : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
-        server_ = "linepattern-jobs-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(server_.begin(), server_.end(), '/', '-');
-        tmux("new-session -d -s jobs -x 120 -y 30 'env -i PATH=/usr/bin:/bin TERM=xterm HOME=" +
-             folder_.path("") + " PS1=\"$ \" bash --norc --noediting -i'");
-        tty_ = trimmed(tmux("display-message -p -t jobs '#{pane_tty}'"));
+        if (!testing::tmux_available()) GTEST_SKIP() << "no tmux";
+        pane_ = std::make_unique<testing::TmuxPane>(
+            std::string("jobs-") + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+            "env -i PATH=/usr/bin:/bin TERM=xterm HOME=" + folder_.path("") +
+                " PS1='$ ' bash --norc --noediting -i",
+            120, 30);
+        tty_ = pane_->tty();
         type("cd '" + folder_.path("") + "' && stty -g > before.new && mv before.new before");
         ASSERT_TRUE(wait_for("before")) << "the shell did not start";
         before_ = read_file(folder_.path("before"));
     }
-    void TearDown() override {
-        if (!server_.empty()) tmux("kill-server");
-    }
-
-    std::string tmux(const std::string& arguments) {
-        return shell_output("tmux -L '" + server_ + "' " + arguments + " 2>&1");
-    }
     // A line typed at the shell's prompt.
     void type(const std::string& line) {
         std::ofstream(folder_.path("line")) << line;
-        tmux("load-buffer '" + folder_.path("line") + "'");
-        tmux("paste-buffer -t jobs");
-        tmux("send-keys -t jobs Enter");
+        pane_->tmux("load-buffer '" + folder_.path("line") + "'");
+        pane_->tmux("paste-buffer -t pane");
+        pane_->send_keys("Enter");
     }
     bool wait_for(const std::string& name) {
         return wait_until([&] { return access(folder_.path(name).c_str(), F_OK) == 0; });
@@ -77,7 +68,8 @@ protected:
     }
 
     testing::TemporaryFolder folder_;
-    std::string server_, tty_, before_;
+    std::unique_ptr<testing::TmuxPane> pane_;
+    std::string tty_, before_;
     const std::string program_ = LINEPATTERN_BINARY;
     // The exit status of the command before it, in place at once.
     const std::string record_status = "echo $? > status.new; mv status.new status";
@@ -98,7 +90,7 @@ TEST_P(Suspended, FgTakesTheTerminalAgainAndEscapeStillEnds) {
     EXPECT_TRUE(wait_until([&] { return settings() == before_; })) << "as found during the stop";
     type("fg; " + record_status);
     EXPECT_TRUE(wait_until([&] { return program_settings() && running(); })) << "taken again after fg";
-    tmux("send-keys -t jobs Escape");
+    pane_->send_keys("Escape");
     EXPECT_EQ(status(), 0);
     EXPECT_EQ(settings(), before_);
     EXPECT_EQ(frames() % 4, 0u) << "whole cycles";
@@ -129,7 +121,7 @@ TEST_F(InteractiveShell, InTheBackgroundWithTheKeyboardItStopsUntilFg) {
     EXPECT_EQ(settings(), before_);
     type("fg; " + record_status);
     EXPECT_TRUE(wait_until([&] { return program_settings() && running(); }));
-    tmux("send-keys -t jobs Escape");
+    pane_->send_keys("Escape");
     EXPECT_EQ(status(), 0);
     EXPECT_EQ(settings(), before_);
     EXPECT_EQ(frames() % 4, 0u);

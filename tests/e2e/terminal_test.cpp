@@ -10,11 +10,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <thread>
 
 #include "support/expected_frames.h"
 #include "support/process.h"
+#include "support/tmux_pane.h"
 #include "support/vcd_reader.h"
 
 namespace linepattern {
@@ -29,10 +31,6 @@ using testing::TemporaryFolder;
 
 constexpr std::uint64_t ms = testing::trace_units_per_ms;
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
 
 // Whether `stty -a` output shows `flag` as a word of its own.
 bool has_flag(const std::string& stty, const std::string& flag) {
@@ -59,11 +57,9 @@ bool wait_for_file(const std::string& path, std::chrono::milliseconds limit) {
 class TerminalRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+        if (!testing::tmux_available()) GTEST_SKIP() << "no tmux";
         const std::string port = port_for_run();
-        server_ = "linepattern-test-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(server_.begin(), server_.end(), '/', '-');  // a parameterised test's name
+        ASSERT_FALSE(port.empty()) << "no port for the run";
         const std::string script = folder_.path("pane.sh");
         std::ofstream(script) << "cd '" << folder_.path("") << "'\n"
                               << "stty -g > before\n"
@@ -72,22 +68,19 @@ protected:
                               << "echo $? > status.new\n"
                               << "stty -g > after.new && mv after.new after && mv status.new status\n"
                               << "sleep 60\n";
-        tmux("new-session -d -s run -x 80 -y 24 'sh " + script + "'");
+        pane_ = std::make_unique<testing::TmuxPane>(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name(), "sh " + script);
         ASSERT_TRUE(wait_for_file(folder_.path("pid"), 30s)) << "the program did not start";
-        ASSERT_TRUE(wait_for_file(folder_.path("t.vcd"), 30s) || ended());
+        // The trace is there once start-up is; a refused port ends first.
+        ASSERT_TRUE(testing::wait_until([&] { return access(folder_.path("t.vcd").c_str(), F_OK) == 0 || ended(); }));
         pid_ = std::stoi(read_file(folder_.path("pid")));
-        pane_tty_ = trimmed(tmux("display-message -p -t run '#{pane_tty}'"));
+        pane_tty_ = pane_->tty();
     }
 
+    // The port the pane's run drives; empty if there is none to give.
     virtual std::string port_for_run() { return "sim"; }
 
-    void TearDown() override {
-        if (!server_.empty()) tmux("kill-server");
-    }
-
-    std::string tmux(const std::string& arguments) {
-        return shell_output("tmux -L '" + server_ + "' " + arguments + " 2>&1");
-    }
+    void send_keys(const std::string& keys) { pane_->send_keys(keys); }
 
     bool ended() { return access(folder_.path("status").c_str(), F_OK) == 0; }
 
@@ -113,6 +106,8 @@ protected:
         EXPECT_EQ(read_file(folder_.path("after")), before);
     }
 
+    std::size_t frames_so_far() { return testing::frames_so_far(folder_.path("t.vcd")); }
+
     std::size_t frames_in_trace() {
         const auto vcd = parse_vcd(read_file(folder_.path("t.vcd")));
         EXPECT_TRUE(vcd.errors.empty()) << (vcd.errors.empty() ? "" : vcd.errors.front());
@@ -120,32 +115,32 @@ protected:
     }
 
     TemporaryFolder folder_;
-    std::string server_;
+    std::unique_ptr<testing::TmuxPane> pane_;
     std::string pane_tty_;
     pid_t pid_ = 0;
 };
 
 TEST_F(TerminalRun, OnlyEscapeEndsItAndTheTerminalIsAsBefore) {
-    // While it runs: no signal keys, no line editing, no echo.
+    // While it runs (start-up over: in a pause): no signal keys, no line
+    // editing, no echo.
+    ASSERT_TRUE(wait_for_a_pause());
     const std::string during = shell_output("stty -a < " + pane_tty_);
     EXPECT_TRUE(has_flag(during, "-isig")) << during;
     EXPECT_TRUE(has_flag(during, "-icanon")) << during;
     EXPECT_TRUE(has_flag(during, "-echo")) << during;
 
-    for (const char* key : {"F1", "Up", "C-c", "C-\\\\", "C-z", "M-Escape", "a"}) {
-        tmux(std::string("send-keys -t run ") + key);
-    }
-    // A while for any of them to end it, as none may; a busy machine only
-    // makes this wait easier to pass.
-    std::this_thread::sleep_for(1500ms);
+    const std::size_t before_keys = frames_so_far();
+    for (const char* key : {"F1", "Up", "C-c", "C-\\\\", "C-z", "M-Escape", "a"}) send_keys(key);
+    // Seven keys, one per cycle: eight cycles more, and every one of them
+    // has been taken by a stop test, with the run going on past them.
+    ASSERT_TRUE(testing::wait_until([&] { return ended() || frames_so_far() >= before_keys + 32; }));
     EXPECT_FALSE(ended()) << "only Escape ends the program";
     EXPECT_EQ(kill(pid_, 0), 0) << "still running";
 
-    tmux("send-keys -t run Escape");
+    send_keys("Escape");
     EXPECT_EQ(wait_for_end(), 0);
     expect_terminal_restored();
-    // Seven keys, one per cycle, then the Escape: at least eight cycles.
-    EXPECT_GE(frames_in_trace(), 32u);
+    EXPECT_GE(frames_in_trace(), before_keys + 32);
     EXPECT_EQ(frames_in_trace() % 4, 0u) << "whole cycles only";
 }
 
@@ -168,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, TerminalSignal, ::testing::Values(SIGTERM, 
 class FailingPortRun : public TerminalRun {
 protected:
     std::string port_for_run() override {
-        if (openpty(&controller_, &device_, nullptr, nullptr, nullptr) != 0) return "/nonexistent";
+        if (openpty(&controller_, &device_, nullptr, nullptr, nullptr) != 0) return "";
         return ttyname(device_);
     }
     void TearDown() override {
@@ -189,10 +184,9 @@ TEST_F(FailingPortRun, ARefusedPortLeavesTheTerminalAsItWas) {
 // kind of moment is made to happen exactly in SignalMoments; this is the
 // same in a real terminal, at moments nobody chose.)
 TEST(SignalStorm, EverySignalAtAnyMomentRestoresTheTerminalAndLeavesAValidTrace) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    if (!testing::tmux_available()) GTEST_SKIP() << "no tmux";
     constexpr int runs = 12;
     TemporaryFolder folder;
-    const std::string server = "linepattern-storm-" + std::to_string(getpid());
     const std::string script = folder.path("pane.sh");
     std::ofstream(script) << "cd '" << folder.path("") << "'\n"
                           << "i=1\nwhile [ $i -le " << runs << " ]; do\n"
@@ -201,10 +195,7 @@ TEST(SignalStorm, EverySignalAtAnyMomentRestoresTheTerminalAndLeavesAValidTrace)
                           << " --port sim --trace t.$i.vcd\"\n"
                           << "  echo $? > status.$i.new && stty -g > after.$i && mv status.$i.new status.$i\n"
                           << "  i=$((i + 1))\ndone\nsleep 60\n";
-    const auto tmux = [&](const std::string& arguments) {
-        return shell_output("tmux -L '" + server + "' " + arguments + " 2>&1");
-    };
-    tmux("new-session -d -s storm -x 80 -y 24 'sh " + script + "'");
+    testing::TmuxPane pane("storm", "sh " + script);
     std::mt19937 random(20261222);
     const int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
     int restored = 0, valid = 0, right_status = 0;
@@ -220,7 +211,6 @@ TEST(SignalStorm, EverySignalAtAnyMomentRestoresTheTerminalAndLeavesAValidTrace)
         restored += read_file(folder.path("after." + n)) == read_file(folder.path("before." + n));
         valid += parse_vcd(read_file(folder.path("t." + n + ".vcd"))).errors.empty();
     }
-    tmux("kill-server");
     EXPECT_EQ(right_status, runs);
     EXPECT_EQ(restored, runs);
     EXPECT_EQ(valid, runs);

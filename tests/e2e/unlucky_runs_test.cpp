@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "support/process.h"
+#include "support/tmux_pane.h"
 #include "support/vcd_reader.h"
 
 namespace linepattern {
@@ -39,16 +41,12 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 class UnluckyRun : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
-        server_ = "linepattern-unlucky-" + std::to_string(getpid()) + "-" + GetParam().name;
-    }
-    void TearDown() override {
-        if (!server_.empty()) shell_output("tmux -L '" + server_ + "' kill-server 2>&1");
+        if (!testing::tmux_available()) GTEST_SKIP() << "no tmux";
     }
     std::string path(const std::string& name) const { return folder_.path(name); }
 
     testing::TemporaryFolder folder_;
-    std::string server_;
+    std::unique_ptr<testing::TmuxPane> pane_;
 };
 
 TEST_P(UnluckyRun, EndsWithItsStatusItsMessageAndTheTerminalAsFound) {
@@ -65,7 +63,7 @@ TEST_P(UnluckyRun, EndsWithItsStatusItsMessageAndTheTerminalAsFound) {
                                    << "echo $? > status.new\n"
                                    << "stty -g > after.new && mv after.new after && mv status.new status\n"
                                    << "sleep 60\n";
-    shell_output("tmux -L '" + server_ + "' new-session -d -s run -x 120 -y 30 'sh " + path("pane.sh") + "' 2>&1");
+    pane_ = std::make_unique<testing::TmuxPane>(std::string("unlucky-") + c.name, "sh " + path("pane.sh"), 120, 30);
     const auto exists = [&](const char* name) { return access(path(name).c_str(), F_OK) == 0; };
     ASSERT_TRUE(wait_until([&] { return exists("pid") || exists("status"); })) << "it did not start";
     if (c.signal != 0) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <sstream>
 
+#include "support/expected_frames.h"
+#include "support/process.h"
+
 namespace linepattern::testing {
 
 char VcdWire::value_at(std::uint64_t time) const {
@@ -115,6 +118,10 @@ std::vector<DecodedFrame> decode_frames(const Vcd& vcd, std::uint64_t gap) {
         }
     }
     return frames;
+}
+
+std::size_t frames_so_far(const std::string& path) {
+    return decode_frames(parse_vcd(read_file(path)), 20 * trace_units_per_ms).size();
 }
 
 }  // namespace linepattern::testing

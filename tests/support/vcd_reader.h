@@ -35,4 +35,8 @@ Vcd parse_vcd(const std::string& text);
 // DTR rests for longer than `gap`.
 std::vector<DecodedFrame> decode_frames(const Vcd& vcd, std::uint64_t gap);
 
+// The frames in the trace at `path` as it stands while the run goes on
+// (its last record may be cut short), cut at pauses of 20 ms or more.
+std::size_t frames_so_far(const std::string& path);
+
 }  // namespace linepattern::testing

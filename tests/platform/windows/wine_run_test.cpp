@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <iterator>
 #include <climits>
 #include <thread>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "support/frame_decoder.h"
 #include "support/process.h"
 #include "support/start_up_cases.h"
+#include "support/tmux_pane.h"
 #include "support/vcd_reader.h"
 
 #ifndef LINEPATTERN_WINDOWS_PROGRAM
@@ -317,7 +319,7 @@ TEST(WineRun, ListsTheComPortsWindowsHas) {
 // The console in a real terminal: Wine's console in a tmux pane takes the
 // keys tmux sends.
 TEST(WineRun, TheConsoleTakesKeysAndIgnoresAllButEscape) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    if (!testing::tmux_available()) GTEST_SKIP() << "no tmux";
     WinePrefix wine;
     const std::string trace = wine.path("run.vcd");
     const std::string status = wine.path("status");
@@ -337,34 +339,30 @@ TEST(WineRun, TheConsoleTakesKeysAndIgnoresAllButEscape) {
                      shell_quoted(status).c_str(), shell_quoted(status).c_str(), shell_quoted(status).c_str());
         std::fclose(file);
     }
-    const std::string server = "wine-" + std::to_string(getpid());
-    const auto tmux = [&](const std::string& arguments) {
-        return shell_output("tmux -L " + shell_quoted(server) + " " + arguments + " 2>&1");
-    };
-    tmux("new-session -d -s run -x 80 -y 24 'sh " + script + "'");
+    testing::TmuxPane pane("wine", "sh " + script);
     // Wine's console takes keys once it has switched the pane's terminal
-    // out of line input.
-    const std::string pane_tty = shell_output("tmux -L " + shell_quoted(server) + " display-message -p -t run '#{pane_tty}'");
-    const std::string tty = pane_tty.substr(0, pane_tty.find('\n'));
+    // out of line input, and the first stop test is past once a cycle is.
+    const std::string tty = pane.tty();
     EXPECT_TRUE(testing::wait_until([&] {
         return shell_output("stty -a -F " + shell_quoted(tty) + " 2>&1").find("-icanon") != std::string::npos;
     }));
-    EXPECT_TRUE(testing::wait_until([&] { return read_file(trace).find("$enddefinitions") != std::string::npos; }));
-    std::this_thread::sleep_for(1s);  // past the first stop test
-    for (const char* key : {"F1", "Up", "a", "C-c"}) {
-        tmux(std::string("send-keys -t run ") + key);
-        std::this_thread::sleep_for(300ms);
-    }
-    // A whole cycle more: every one of them was taken and ignored.
-    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(testing::wait_until([&] { return testing::frames_so_far(trace) >= 4; }, 60s));
+    const std::size_t before_keys = testing::frames_so_far(trace);
+    const char* const keys[] = {"F1", "Up", "a", "C-c"};
+    for (const char* key : keys) pane.send_keys(key);
+    // One key a cycle, and a cycle more: every one of them was taken and
+    // ignored, and the run goes on.
+    const std::size_t past_keys = before_keys + 4 * (std::size(keys) + 1);
+    EXPECT_TRUE(testing::wait_until([&] { return !read_file(status).empty() || testing::frames_so_far(trace) >= past_keys; },
+                                    60s));
     EXPECT_EQ(read_file(status), "") << "it ended before Escape";
-    tmux("send-keys -t run Escape");
+    pane.send_keys("Escape");
     EXPECT_TRUE(testing::wait_until([&] { return !read_file(status).empty(); }, 60s));
-    tmux("kill-server");
     EXPECT_EQ(read_file(status), "0\n");
     std::string txd;
     const auto frames = frames_of_trace(trace, txd);
-    EXPECT_GE(frames.size(), 8u);
+    EXPECT_GE(frames.size(), past_keys);
+    EXPECT_EQ(frames.size() % 4, 0u) << "whole cycles only";
     for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << i;
     EXPECT_EQ(txd, "x01");
 }
