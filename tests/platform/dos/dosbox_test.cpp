@@ -130,8 +130,10 @@ struct DosRun {
 };
 
 struct Keyboard {
-    std::string display;            // an X display for DOSBox's window; empty: none
-    std::function<void(const NullModemListener&)> typing;  // what to do while the program runs
+    std::string display;  // an X display for DOSBox's window; empty: none
+    // What to do while the program runs; `running` tells whether DOSBox
+    // still does, so that nothing waits for a program that has gone.
+    std::function<void(const NullModemListener&, const std::function<bool()>& running)> typing;
 };
 
 // Runs LINEPAT.COM under DOSBox with `before` in the batch file ahead of
@@ -162,9 +164,16 @@ DosRun run_in_dosbox(const std::string& input, const std::vector<std::string>& b
     launch.environment = {"SDL_AUDIODRIVER=dummy", "HOME=" + folder.path("")};
     launch.environment.push_back(keyboard.display.empty() ? "SDL_VIDEODRIVER=dummy" : "DISPLAY=" + keyboard.display);
     testing::Running dosbox(launch);
-    if (keyboard.typing) keyboard.typing(listener);
+    if (keyboard.typing) {
+        keyboard.typing(listener, [&] {
+            const char state = testing::state_of(dosbox.pid());
+            return state != 'Z' && state != '?';
+        });
+    }
     const auto finished = dosbox.wait(std::chrono::seconds(240));
     EXPECT_EQ(finished.exit_status, 0) << finished.err;
+    // DOSBox ends with 0 even when it could not start; it says why.
+    EXPECT_EQ(finished.out.find("Exit to error"), std::string::npos) << finished.out;
     DosRun run;
     run.changes = listener.finish();
     run.output = read_file(drive + "/OUT.TXT");
@@ -275,10 +284,14 @@ bool have(const char* tool) {
 TEST_F(DosBox, KeysPressedIntoItsWindowOnlyEscapeEnds) {
     if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     // Xvfb picks a free display and names it on standard output once it
-    // takes clients.
+    // takes clients. It must not reset when its last client goes: SDL
+    // opens the display, closes it, and opens it again at once, and a
+    // server busy resetting refuses the second (DOSBox then gives up:
+    // "Can't init SDL Couldn't open X11 display"), the more often the
+    // busier the machine.
     testing::Launch x_server;
     x_server.program = "Xvfb";
-    x_server.arguments = {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+    x_server.arguments = {"-displayfd", "1", "-noreset", "-screen", "0", "800x600x24", "-nolisten", "tcp"};
     testing::Running x(x_server);
     std::string display;
     ASSERT_TRUE(testing::wait_until([&] {
@@ -289,15 +302,16 @@ TEST_F(DosBox, KeysPressedIntoItsWindowOnlyEscapeEnds) {
     }, std::chrono::seconds(120))) << "Xvfb did not start";
     const std::string xdotool = "DISPLAY=" + display + " xdotool ";
     bool started = false, focused = false, ready = false, ran_on = false;
-    Keyboard keyboard{display, [&](const NullModemListener& lines) {
+    Keyboard keyboard{display, [&](const NullModemListener& lines, const std::function<bool()>& running) {
         // The program runs once the break is on the wire; the window has
-        // the focus once xdotool says so.
-        // Generous: DOSBox may start slowly beside a busy machine. The
-        // focus is asked for until xdotool says the window has it.
-        started = testing::wait_until([&] { return lines.break_seen(); }, std::chrono::seconds(120));
+        // the focus once xdotool says so. Generous, as DOSBox may start
+        // slowly beside a busy machine, but never past DOSBox's end.
+        testing::wait_until([&] { return lines.break_seen() || !running(); }, std::chrono::seconds(120));
+        started = lines.break_seen();
         focused = started && testing::wait_until([&] {
-            return std::system((xdotool + "search --name DOSBox windowfocus --sync >/dev/null 2>&1").c_str()) == 0;
-        }, std::chrono::seconds(120));
+            return std::system((xdotool + "search --name DOSBox windowfocus --sync >/dev/null 2>&1").c_str()) == 0 ||
+                   !running();
+        }, std::chrono::seconds(120)) && running();
         ready = started && focused;
         if (!ready) return;
         const int edges_before = lines.rising_edges();
@@ -305,7 +319,8 @@ TEST_F(DosBox, KeysPressedIntoItsWindowOnlyEscapeEnds) {
             std::system((xdotool + "key " + key + " >/dev/null 2>&1").c_str());
         }
         // Five cycles go by (a key a cycle, and one to spare); it must run on.
-        testing::wait_until([&] { return lines.rising_edges() >= edges_before + 5 * 64; }, std::chrono::seconds(60));
+        testing::wait_until([&] { return lines.rising_edges() >= edges_before + 5 * 64 || !running(); },
+                            std::chrono::seconds(60));
         ran_on = std::system((xdotool + "search --name DOSBox >/dev/null 2>&1").c_str()) == 0;
         std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
     }};
