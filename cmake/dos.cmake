@@ -48,7 +48,7 @@ foreach(variant coprocessor software_reals)
   set(renamed -Dlinepattern=linepattern_${variant})
   dos_object(driver_entry_${variant} ${dos_source}/driver_entry.cpp ${variant_flags} ${renamed}
              -DLINEPATTERN_ENTRY=run_with_${variant})
-  foreach(part module_values pause stop_key)
+  foreach(part ${LINEPATTERN_DRIVER_PARTS})
     dos_object(${part}_${variant} ${PROJECT_SOURCE_DIR}/src/driver/${part}.cpp ${variant_flags} ${renamed})
   endforeach()
 endforeach()

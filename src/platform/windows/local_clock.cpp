@@ -21,19 +21,19 @@ public:
     timespec now() override {
         SYSTEMTIME local{};
         GetLocalTime(&local);
+        // A leap second (wSecond 60) reads as the last of its minute.
+        const WORD second = local.wSecond > 59 ? 59 : local.wSecond;
         timespec time{};
-        time.tv_sec = local.wHour * 3600 + local.wMinute * 60 + local.wSecond;
+        time.tv_sec = local.wHour * 3600 + local.wMinute * 60 + second;
         time.tv_nsec = static_cast<long>(local.wMilliseconds) * 1'000'000;
         return time;
     }
 
     ClockFields local_fields(const timespec& time) override {
         const long seconds = static_cast<long>(time.tv_sec);
-        // A leap second (wSecond 60) reads as the last of its minute.
-        const long second = seconds % 60;
         return ClockFields{static_cast<std::uint8_t>(seconds / 3600 % 24),
                            static_cast<std::uint8_t>(seconds / 60 % 60),
-                           static_cast<std::uint8_t>(second > 59 ? 59 : second),
+                           static_cast<std::uint8_t>(seconds % 60),
                            static_cast<std::uint8_t>(time.tv_nsec / 10'000'000)};
     }
 

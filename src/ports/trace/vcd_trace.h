@@ -43,8 +43,6 @@ public:
     // reported already, it only lets go of the file.
     int close(std::uint64_t time_ns);
 
-    bool is_open() const { return fd_ >= 0; }
-
     const char* path() const { return path_.c_str(); }
 
 private:
