@@ -4,6 +4,7 @@
 
 #include "support/expected_frames.h"
 #include "support/process.h"
+#include "support/redirected_input_cases.h"
 #include "support/vcd_reader.h"
 
 namespace linepattern {
@@ -18,13 +19,15 @@ using testing::Running;
 using testing::TemporaryFolder;
 
 constexpr std::uint64_t ms = testing::trace_units_per_ms;
-using testing::frames_in_order;
 
 struct Outcome {
     Finished finished;
-    std::size_t frames = 0;
+    std::vector<testing::DecodedFrame> frames;
     std::vector<char> txd;  // TXD's values in order, from x on
 };
+
+// The simulated port's trace: its pauses are the program's 0.1 s.
+const testing::CycleShape traced_cycles{90 * ms, 150 * ms, false, true};
 
 Outcome run_with(Launch launch) {
     TemporaryFolder folder;
@@ -34,26 +37,26 @@ Outcome run_with(Launch launch) {
     outcome.finished = Running(launch).wait(std::chrono::seconds(20));
     const auto vcd = parse_vcd(read_file(trace));
     EXPECT_TRUE(vcd.errors.empty()) << (vcd.errors.empty() ? "" : vcd.errors.front());
-    const auto frames = decode_frames(vcd, 20 * ms);
-    outcome.frames = frames.size();
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        EXPECT_EQ(frames[i].bits, 16);
-        EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << "frame " << i;
-    }
+    outcome.frames = decode_frames(vcd, 20 * ms);
     if (vcd.wires.count("TXD"))
         for (const auto& change : vcd.wires.at("TXD").changes) outcome.txd.push_back(change.second);
     return outcome;
 }
 
-TEST(RedirectedInput, AnEscapeByteEndsAfterItsCycleReleasingTheBreak) {
-    Launch launch;
-    launch.stdin_pipe = true;
-    launch.stdin_bytes = "AB\x1b";
-    const Outcome outcome = run_with(launch);
-    EXPECT_EQ(outcome.finished.exit_status, 0) << outcome.finished.err;
-    EXPECT_EQ(outcome.finished.err, "");
-    EXPECT_EQ(outcome.frames, 12u) << "three cycles";
-    EXPECT_EQ(outcome.txd, (std::vector<char>{'x', '0', '1'})) << "the LCR is last written 0";
+// The cases every system shares (support/redirected_input_cases.h).
+TEST(RedirectedInput, AnEscapeByteEndsItsCycleAndTheEndOfInputEndsAtOnce) {
+    for (const testing::RedirectedInputCase& c : testing::redirected_input_cases()) {
+        SCOPED_TRACE(c.name);
+        Launch launch;
+        launch.stdin_pipe = true;
+        launch.stdin_bytes = c.input;
+        const Outcome outcome = run_with(launch);
+        EXPECT_EQ(outcome.finished.exit_status, 0) << outcome.finished.err;
+        EXPECT_EQ(outcome.finished.err, "");
+        testing::expect_cycles(outcome.frames, c.cycles, traced_cycles);
+        // The LCR last written 0 after Escape; the end of input leaves the break.
+        EXPECT_EQ(outcome.txd, c.break_released ? (std::vector<char>{'x', '0', '1'}) : (std::vector<char>{'x', '0'}));
+    }
 }
 
 TEST(RedirectedInput, TheEndOfInputEndsAfterOneCycleWithTheBreakHeld) {
@@ -73,7 +76,7 @@ TEST(RedirectedInput, TheEndOfInputEndsAfterOneCycleWithTheBreakHeld) {
         const Outcome outcome = run_with(launch);
         EXPECT_EQ(outcome.finished.exit_status, 0) << outcome.finished.err;
         EXPECT_EQ(outcome.finished.err, "");
-        EXPECT_EQ(outcome.frames, 4u);
+        testing::expect_cycles(outcome.frames, 1, traced_cycles);
         EXPECT_EQ(outcome.txd, (std::vector<char>{'x', '0'})) << "the break stays on";
     }
 }
@@ -85,7 +88,7 @@ TEST(RedirectedInput, AFailedReadEndsWithAMessageAndAnErrorStatus) {
     const Outcome outcome = run_with(launch);
     EXPECT_EQ(outcome.finished.exit_status, EX_IOERR);
     EXPECT_EQ(outcome.finished.err, "linepattern: standard input: read failed: Is a directory\n");
-    EXPECT_EQ(outcome.frames, 4u) << "the read comes at the first stop test";
+    testing::expect_cycles(outcome.frames, 1, traced_cycles);  // the read comes at the first stop test
 }
 
 TEST(No87, TheMessageAfterLeadingBlanksWithCrLf) {

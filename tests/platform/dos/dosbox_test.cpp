@@ -20,6 +20,7 @@
 #include "support/expected_frames.h"
 #include "support/frame_decoder.h"
 #include "support/process.h"
+#include "support/redirected_input_cases.h"
 
 #ifndef LINEPATTERN_DOS_PROGRAM
 #error "LINEPATTERN_DOS_PROGRAM names LINEPAT.COM"
@@ -205,20 +206,12 @@ bool any_line_set(const std::vector<LineChange>& changes) {
     return false;
 }
 
+// DOSBox's clock steps by about 55 ms: a pause lasts one to three steps.
+// The null modem saw DTR low before the program began.
+const testing::CycleShape wire_cycles{40'000, 250'000, true, false};
+
 void expect_cycles(const DosRun& run, std::size_t cycles) {
-    const auto frames = frames_of(run.changes);
-    ASSERT_EQ(frames.size(), 4 * cycles);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        EXPECT_TRUE(frames[i].bits == 16 || (i == 0 && frames[i].bits == 17)) << i << ": " << frames[i].bits;
-        EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << "frame " << i;
-    }
-    for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
-        // DOSBox's clock steps by about 55 ms: a pause lasts one to three steps.
-        const double gap = static_cast<double>(frames[i + 1].first_edge - frames[i].last_edge) /
-                           microseconds_per_second;
-        EXPECT_GT(gap, 0.04) << "after frame " << i;
-        EXPECT_LT(gap, 0.25) << "after frame " << i;
-    }
+    testing::expect_cycles(frames_of(run.changes), cycles, wire_cycles);
 }
 
 class DosBox : public ::testing::Test {
@@ -228,24 +221,31 @@ protected:
     }
 };
 
-TEST_F(DosBox, TheEndOfInputEndsAfterOneCycleWithTheBreakHeld) {
-    const DosRun run = run_in_dosbox("");
+// The cases every system shares (support/redirected_input_cases.h), on
+// the PC's serial port: the last change on the wire leaves the break on
+// or off, with both lines high after the last bit.
+class DosBoxInput : public ::testing::TestWithParam<testing::RedirectedInputCase> {
+protected:
+    void SetUp() override {
+        if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox is not installed";
+    }
+};
+
+TEST_P(DosBoxInput, AnEscapeByteEndsItsCycleAndTheEndOfInputEndsAtOnce) {
+    const testing::RedirectedInputCase& c = GetParam();
+    const DosRun run = run_in_dosbox(c.input);
     EXPECT_EQ(run.status, "ok");
     EXPECT_EQ(run.output, "");
-    expect_cycles(run, 1);
+    expect_cycles(run, c.cycles);
     ASSERT_FALSE(run.changes.empty());
-    EXPECT_TRUE(run.changes.back().brk) << "the break is still on";
+    EXPECT_EQ(run.changes.back().brk, !c.break_released);
     EXPECT_TRUE(run.changes.back().dtr && run.changes.back().rts);
 }
 
-TEST_F(DosBox, AnEscapeByteEndsAfterItsCycleReleasingTheBreak) {
-    const DosRun run = run_in_dosbox("AB\x1b");
-    EXPECT_EQ(run.status, "ok");
-    expect_cycles(run, 3);
-    ASSERT_FALSE(run.changes.empty());
-    EXPECT_FALSE(run.changes.back().brk) << "the break is released";
-    EXPECT_TRUE(run.changes.back().dtr && run.changes.back().rts);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, DosBoxInput, ::testing::ValuesIn(testing::redirected_input_cases()),
+                         [](const ::testing::TestParamInfo<testing::RedirectedInputCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DosBox, No87WritesItsMessageAndTheSoftwareRealsKeepTheTiming) {
     const DosRun run = run_in_dosbox("\x1b", {"set NO87=  hello"});

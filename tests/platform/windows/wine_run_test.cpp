@@ -24,6 +24,7 @@
 #include "support/expected_frames.h"
 #include "support/frame_decoder.h"
 #include "support/process.h"
+#include "support/redirected_input_cases.h"
 #include "support/start_up_cases.h"
 #include "support/tmux_pane.h"
 #include "support/vcd_reader.h"
@@ -157,39 +158,24 @@ std::vector<testing::DecodedFrame> frames_of_trace(const std::string& path, std:
     return testing::decode_frames(vcd, 20 * ms);
 }
 
-void expect_cycles(const std::vector<testing::DecodedFrame>& frames, std::size_t cycles) {
-    ASSERT_EQ(frames.size(), 4 * cycles);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        EXPECT_EQ(frames[i].bits, 16) << "frame " << i;
-        EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << "frame " << i;
-        EXPECT_EQ(frames[i].outputs, frames_in_order[i % 4]) << "the device holds frame " << i;
-        if (i + 1 == frames.size()) break;
-        const std::uint64_t gap = frames[i + 1].first_edge - frames[i].last_edge;
-        EXPECT_GE(gap, 90 * ms) << "after frame " << i;
-        EXPECT_LE(gap, 150 * ms) << "after frame " << i;
+// The simulated port's trace: its pauses are the program's 0.1 s.
+const testing::CycleShape traced_cycles{90 * ms, 150 * ms, false, true};
+
+// The cases every system shares (support/redirected_input_cases.h), on
+// the simulated port with its trace.
+TEST(WineRun, AnEscapeByteEndsItsCycleAndTheEndOfInputEndsAtOnce) {
+    WinePrefix wine;
+    for (const testing::RedirectedInputCase& c : testing::redirected_input_cases()) {
+        SCOPED_TRACE(c.name);
+        const std::string trace = wine.path(std::string(c.name) + ".vcd");
+        const Finished finished = wine.run({"--port", "sim", "--trace", trace}, c.input);
+        EXPECT_EQ(finished.exit_status, 0) << finished.err;
+        EXPECT_EQ(finished.out, "");
+        EXPECT_EQ(finished.err, "");
+        std::string txd;
+        testing::expect_cycles(frames_of_trace(trace, txd), c.cycles, traced_cycles);
+        EXPECT_EQ(txd, c.break_released ? "x01" : "x0") << "the break from the start, released only after Escape";
     }
-}
-
-TEST(WineRun, TheSimulatedPortTracesTheFramesInOrderUntilEscape) {
-    WinePrefix wine;
-    const std::string trace = wine.path("run.vcd");
-    const Finished finished = wine.run({"--port", "sim", "--trace", trace}, "AB\x1b");
-    EXPECT_EQ(finished.exit_status, 0) << finished.err;
-    EXPECT_EQ(finished.out, "");
-    EXPECT_EQ(finished.err, "");
-    std::string txd;
-    expect_cycles(frames_of_trace(trace, txd), 3);
-    EXPECT_EQ(txd, "x01") << "the break from the start, released after Escape";
-}
-
-TEST(WineRun, EmptyInputIsOneCycleWithTheBreakHeld) {
-    WinePrefix wine;
-    const std::string trace = wine.path("run.vcd");
-    const Finished finished = wine.run({"--port", "sim", "--trace", trace});
-    EXPECT_EQ(finished.exit_status, 0) << finished.err;
-    std::string txd;
-    expect_cycles(frames_of_trace(trace, txd), 1);
-    EXPECT_EQ(txd, "x0") << "the end of input leaves the break on";
 }
 
 // The cases every hosted system shares, from one table; COM5 is a
