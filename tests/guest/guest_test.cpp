@@ -55,18 +55,10 @@ std::vector<RegisterWrite> parse_serial_log(const std::string& text) {
 class Guest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (std::system("command -v qemu-system-x86_64 >/dev/null 2>&1") != 0) {
-            skipped_ = true;
-            return;
-        }
         const std::string folder = LINEPATTERN_GUEST_FOLDER;
-        const std::string command = std::string(LINEPATTERN_GUEST_SCRIPT) + " '" +
-                                    LINEPATTERN_STATIC_BINARY + "' '" + folder + "' > '" + folder +
-                                    ".out' 2>&1";
-        booted_ = std::system(command.c_str()) == 0;
-        writes_ = parse_serial_log(read_file(folder + "/serial.log"));
-        console_ = read_file(folder + "/console.log");
-        std::erase(console_, '\r');  // the console's line ends are CR LF
+        guest_.boot(LINEPATTERN_GUEST_SCRIPT, folder, {LINEPATTERN_STATIC_BINARY, folder});
+        if (guest_.skipped()) return;
+        writes_ = parse_serial_log(guest_.file("serial.log"));
         // The console's data bytes, one per register write, so that a
         // marker's place in the text is its place among the writes.
         for (const RegisterWrite& write : writes_) {
@@ -76,10 +68,7 @@ protected:
         }
     }
 
-    void SetUp() override {
-        if (skipped_) GTEST_SKIP() << "qemu-system-x86_64 is not installed";
-        ASSERT_TRUE(booted_) << read_file(std::string(LINEPATTERN_GUEST_FOLDER) + ".out");
-    }
+    void SetUp() override { LINEPATTERN_REQUIRE_GUEST(guest_); }
 
     // The LCR and MCR writes of one run, between its markers.
     static std::vector<RegisterWrite> run_writes(const std::string& name) {
@@ -96,20 +85,18 @@ protected:
     }
 
     static std::string console_field(const std::string& kind, const std::string& name) {
-        return testing::console_field(console_, kind, name);
+        return guest_.field(kind, name);
     }
-    static std::string guest_file(const std::string& name) { return testing::console_file(console_, name); }
+    static std::string guest_file(const std::string& name) { return guest_.guest_file(name); }
 
-    static bool skipped_, booted_;
+    static testing::BootedGuest guest_;
     static std::vector<RegisterWrite> writes_;
-    static std::string text_, console_;
+    static std::string text_;
 };
 
-bool Guest::skipped_ = false;
-bool Guest::booted_ = false;
+testing::BootedGuest Guest::guest_;
 std::vector<RegisterWrite> Guest::writes_;
 std::string Guest::text_;
-std::string Guest::console_;
 
 // The MCR values of `cycles` cycles, as the program writes them.
 // Frames decoded from the lines the MCR values drive.
@@ -198,7 +185,7 @@ TEST_F(Guest, TheKernelDriverGetsTheSameLineLevels) {
 TEST_F(Guest, StartedThroughSudoTheProgramGivesUpRootAfterIoperm) {
     EXPECT_EQ(console_field("status", "io-sudo"), "0");
     EXPECT_EQ(console_field("stderr", "io-sudo"), "");
-    EXPECT_NE(console_.find("@@owner 1234:2345@@"), std::string::npos)
+    EXPECT_NE(guest_.console().find("@@owner 1234:2345@@"), std::string::npos)
         << "the trace, made after ioperm, belongs to the user";
     std::vector<int> mcr_values;
     for (const RegisterWrite& write : run_writes("io-sudo"))
@@ -216,7 +203,7 @@ TEST_F(Guest, AFileCapabilityLetsAUserDriveTheUart) {
     for (const RegisterWrite& write : run_writes("io-cap"))
         if (write.offset == mcr) mcr_values.push_back(write.value);
     EXPECT_EQ(mcr_values, expected_mcr(1)) << "the cycle, written by the user";
-    EXPECT_NE(console_.find("@@owner-cap 1234:2345@@"), std::string::npos) << "the trace is the user's";
+    EXPECT_NE(guest_.console().find("@@owner-cap 1234:2345@@"), std::string::npos) << "the trace is the user's";
     EXPECT_EQ(console_field("status", "io-nocap"), "77");
     EXPECT_EQ(console_field("stderr", "io-nocap"),
               "linepattern: io: permission denied: port I/O needs root or CAP_SYS_RAWIO");

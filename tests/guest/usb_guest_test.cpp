@@ -53,19 +53,12 @@ std::vector<int> expected_line_states(int cycles) { return testing::runs_as_one(
 class UsbGuest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (std::system("command -v qemu-system-x86_64 >/dev/null 2>&1") != 0) {
-            skipped_ = true;
-            return;
-        }
         const std::string folder = LINEPATTERN_USB_GUEST_FOLDER;
-        booted_ = std::system((std::string(LINEPATTERN_USB_GUEST_SCRIPT) + " '" + LINEPATTERN_STATIC_BINARY +
-                               "' '" + folder + "' '" + LINEPATTERN_STAND_IN + "' > '" + folder + ".out' 2>&1")
-                                  .c_str()) == 0;
-        const std::string log = read_file(folder + "/usb.log");
+        guest_.boot(LINEPATTERN_USB_GUEST_SCRIPT, folder, {LINEPATTERN_STATIC_BINARY, folder, LINEPATTERN_STAND_IN});
+        if (guest_.skipped()) return;
+        const std::string log = guest_.file("usb.log");
         runs_ = runs_of(parse_usb_log(log, 0));
         uhci_runs_ = runs_of(parse_usb_log(log, 1));
-        console_ = read_file(folder + "/console.log");
-        std::erase(console_, '\r');
     }
 
     // The runs, in the order the guest made them, each between a baud
@@ -86,25 +79,20 @@ protected:
         return runs;
     }
 
-    static std::string guest_file(const std::string& name) { return testing::console_file(console_, name); }
+    static std::string guest_file(const std::string& name) { return guest_.guest_file(name); }
 
-    void SetUp() override {
-        if (skipped_) GTEST_SKIP() << "qemu-system-x86_64 is not installed";
-        ASSERT_TRUE(booted_) << read_file(std::string(LINEPATTERN_USB_GUEST_FOLDER) + ".out");
-    }
+    void SetUp() override { LINEPATTERN_REQUIRE_GUEST(guest_); }
 
     static std::string console_field(const std::string& kind, const std::string& name) {
-        return testing::console_field(console_, kind, name);
+        return guest_.field(kind, name);
     }
 
-    static bool skipped_, booted_;
+    static testing::BootedGuest guest_;
     static std::vector<std::vector<Transfer>> runs_, uhci_runs_;
-    static std::string console_;
 };
 
-bool UsbGuest::skipped_ = false, UsbGuest::booted_ = false;
+testing::BootedGuest UsbGuest::guest_;
 std::vector<std::vector<Transfer>> UsbGuest::runs_, UsbGuest::uhci_runs_;
-std::string UsbGuest::console_;
 
 struct Case {
     const char* name;
@@ -177,13 +165,13 @@ TEST_F(UsbGuest, UnpluggedTheRunEndsSayingSoAndAPluggedBackAdapterWorks) {
 }
 
 TEST_F(UsbGuest, ListPortsShowsTheAdapterAndTheRealUartsOnly) {
-    EXPECT_NE(console_.find("@@list-status 0@@"), std::string::npos);
-    EXPECT_NE(console_.find("@@list /dev/ttyUSB0  ftdi_sio  0403:6001  QEMU  QEMU USB SERIAL"), std::string::npos)
-        << console_;
-    EXPECT_NE(console_.find("@@list /dev/ttyS0  "), std::string::npos);
-    EXPECT_NE(console_.find("@@list /dev/ttyS1  "), std::string::npos);
-    EXPECT_EQ(console_.find("@@list /dev/ttyS2"), std::string::npos) << "a placeholder";
-    EXPECT_EQ(console_.find("@@list /dev/ttyS3"), std::string::npos) << "a placeholder";
+    EXPECT_NE(guest_.console().find("@@list-status 0@@"), std::string::npos);
+    EXPECT_NE(guest_.console().find("@@list /dev/ttyUSB0  ftdi_sio  0403:6001  QEMU  QEMU USB SERIAL"), std::string::npos)
+        << guest_.console();
+    EXPECT_NE(guest_.console().find("@@list /dev/ttyS0  "), std::string::npos);
+    EXPECT_NE(guest_.console().find("@@list /dev/ttyS1  "), std::string::npos);
+    EXPECT_EQ(guest_.console().find("@@list /dev/ttyS2"), std::string::npos) << "a placeholder";
+    EXPECT_EQ(guest_.console().find("@@list /dev/ttyS3"), std::string::npos) << "a placeholder";
 }
 
 TEST_F(UsbGuest, APortWithNoUartBehindItPointsToListPorts) {
