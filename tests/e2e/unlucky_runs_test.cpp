@@ -121,6 +121,8 @@ const Case cases[] = {
      EX_IOERR, "standard output: No space left on device", true},
     {"help_to_full_disk", "exec $LP --help > /dev/full", 0, EX_IOERR, "standard output: No space left on device",
      false},
+    // Closed, it is not quietly made /dev/null for --help: a failed write.
+    {"help_to_closed_output", "exec $LP --help >&-", 0, EX_IOERR, "standard output: Bad file descriptor", false},
     {"version_to_full_disk", "exec $LP --version > /dev/full", 0, EX_IOERR,
      "standard output: No space left on device", false},
     // A FIFO whose only reader is gone: the pipe nobody reads.

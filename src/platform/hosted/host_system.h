@@ -36,12 +36,16 @@ struct SystemText {
 };
 extern const SystemText system_text;
 
+// Output as the program writes it, before anything is written: bytes
+// (no newline becomes CR LF behind the program's back), and a write to a
+// pipe nobody reads fails, reported, instead of ending the process.
+void prepare_output();
+
 // Puts the standard streams in order before anything is opened: a
 // standard stream that is missing becomes the null device, so that a
 // file the program opens can never take its place, and a closed or
-// missing standard input reads as empty. Output is written as bytes (no
-// newline becomes CR LF behind the program's back), and a write to a
-// pipe nobody reads fails instead of ending the process.
+// missing standard input reads as empty. (Not before the information
+// actions: --help to a closed standard output is a failed write.)
 void prepare_standard_streams();
 
 // Installed with rights beyond the user's (setuid), gives them up for

@@ -43,6 +43,7 @@ std::string help_text() {
 }  // namespace
 
 int run_program(int argc, char** argv, const ProgramSettings& settings) {
+    prepare_output();
     Options options;
     std::string error;
     if (const int status = parse_options(argc, argv, system_text.default_port, options, error); status != 0) {
@@ -59,11 +60,11 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
             return failed;
         }
     }
-    prepare_standard_streams();
     if (options.action == Options::Action::help) return print(help_text().c_str());
     if (options.action == Options::Action::version) return print("linepattern " LINEPATTERN_VERSION "\n");
     if (options.action == Options::Action::list_ports) return print(port_list().c_str());
 
+    prepare_standard_streams();
     if (options.trace != nullptr) {
         // Refused before anything is created: the trace would destroy the
         // input, or the program would read its own trace, or the trace

@@ -29,11 +29,10 @@ const SystemText system_text = {
     "\nSee linepattern(1).\n",
 };
 
-void prepare_standard_streams() {
-    ensure_standard_descriptors();
-    // A closed pipe is a failed write, reported, not the end of the process.
-    signal(SIGPIPE, SIG_IGN);
-}
+// Output is bytes already; a closed pipe is a failed write.
+void prepare_output() { signal(SIGPIPE, SIG_IGN); }
+
+void prepare_standard_streams() { ensure_standard_descriptors(); }
 
 int give_up_borrowed_rights(const char* port, std::string& reason) {
     char message[512] = {};

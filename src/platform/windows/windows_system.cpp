@@ -63,14 +63,22 @@ void put_nul_in_place(DWORD which, int fd, DWORD access, int flags) {
 
 }  // namespace
 
-void prepare_standard_streams() {
-    if (missing(GetStdHandle(STD_INPUT_HANDLE), true)) put_nul_in_place(STD_INPUT_HANDLE, 0, GENERIC_READ, _O_RDONLY);
-    if (missing(GetStdHandle(STD_OUTPUT_HANDLE), false)) put_nul_in_place(STD_OUTPUT_HANDLE, 1, GENERIC_WRITE, _O_WRONLY);
-    if (missing(GetStdHandle(STD_ERROR_HANDLE), false)) put_nul_in_place(STD_ERROR_HANDLE, 2, GENERIC_WRITE, _O_WRONLY);
-    // The same bytes as on Linux and DOS: no newline turned into CR LF
-    // behind the program's back (the NO87 message has its own CR LF).
+// The same bytes as on Linux and DOS: no newline turned into CR LF
+// behind the program's back (the NO87 message has its own CR LF). A
+// closed pipe is a failed write on Windows already.
+void prepare_output() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+}
+
+void prepare_standard_streams() {
+    if (missing(GetStdHandle(STD_INPUT_HANDLE), true)) put_nul_in_place(STD_INPUT_HANDLE, 0, GENERIC_READ, _O_RDONLY);
+    if (missing(GetStdHandle(STD_OUTPUT_HANDLE), false)) {
+        put_nul_in_place(STD_OUTPUT_HANDLE, 1, GENERIC_WRITE, _O_WRONLY | _O_BINARY);
+    }
+    if (missing(GetStdHandle(STD_ERROR_HANDLE), false)) {
+        put_nul_in_place(STD_ERROR_HANDLE, 2, GENERIC_WRITE, _O_WRONLY | _O_BINARY);
+    }
 }
 
 int give_up_borrowed_rights(const char*, std::string&) { return 0; }
