@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <fstream>
 #include <iterator>
 #include <climits>
 #include <thread>
@@ -351,6 +352,29 @@ TEST(WineRun, TheConsoleTakesKeysAndIgnoresAllButEscape) {
     EXPECT_EQ(frames.size() % 4, 0u) << "whole cycles only";
     for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << i;
     EXPECT_EQ(txd, "x01");
+}
+
+// A message to the console in Wine's console (a tmux pane, the terminal
+// in UTF-8): written as characters, so that a Greek name reads as it was
+// given, not as its UTF-8 bytes through the console's code page.
+TEST(WineRun, TheConsoleShowsAMessageInItsOwnScript) {
+    if (!testing::tmux_available()) GTEST_SKIP() << "no tmux";
+    WinePrefix wine;
+    const std::string name = "\xce\xb4\xce\xbf\xce\xba\xce\xb9\xce\xbc\xce\xae";  // Greek
+    const std::string trace = wine.path("no-such-folder/" + name + ".vcd");
+    const std::string status = wine.path("status");
+    std::string environment;
+    for (const std::string& setting : wine.environment()) environment += shell_quoted(setting) + " ";
+    std::ofstream(wine.path("run.sh")) << "env " << environment << "wine " << LINEPATTERN_WINDOWS_PROGRAM
+                                       << " --port sim --trace " << shell_quoted(trace) << "\necho $? > "
+                                       << shell_quoted(status) << ".new && mv " << shell_quoted(status) << ".new "
+                                       << shell_quoted(status) << "\nsleep 600\n";
+    testing::TmuxPane pane("wine-script", "LC_ALL=C.UTF-8 sh " + wine.path("run.sh"), 200, 24);
+    ASSERT_TRUE(testing::wait_until([&] { return !read_file(status).empty(); }, 60s));
+    EXPECT_EQ(read_file(status), "73\n");
+    const std::string screen = pane.tmux("capture-pane -p -J -t pane");
+    EXPECT_NE(screen.find("linepattern: trace "), std::string::npos) << screen;
+    EXPECT_NE(screen.find(name + ".vcd: "), std::string::npos) << screen;
 }
 
 }  // namespace
