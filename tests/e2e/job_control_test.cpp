@@ -29,7 +29,6 @@ protected:
     void SetUp() override {
         if (!testing::tmux_available()) GTEST_SKIP() << "no tmux";
         pane_ = std::make_unique<testing::TmuxPane>(
-            std::string("jobs-") + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
             "env -i PATH=/usr/bin:/bin TERM=xterm HOME=" + folder_.path("") +
                 " PS1='$ ' bash --norc --noediting -i",
             120, 30);

@@ -68,8 +68,7 @@ protected:
                               << "echo $? > status.new\n"
                               << "stty -g > after.new && mv after.new after && mv status.new status\n"
                               << "sleep 60\n";
-        pane_ = std::make_unique<testing::TmuxPane>(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name(), "sh " + script);
+        pane_ = std::make_unique<testing::TmuxPane>("sh " + script);
         ASSERT_TRUE(wait_for_file(folder_.path("pid"), 30s)) << "the program did not start";
         // The trace is there once start-up is; a refused port ends first.
         ASSERT_TRUE(testing::wait_until([&] { return access(folder_.path("t.vcd").c_str(), F_OK) == 0 || ended(); }));
@@ -195,7 +194,7 @@ TEST(SignalStorm, EverySignalAtAnyMomentRestoresTheTerminalAndLeavesAValidTrace)
                           << " --port sim --trace t.$i.vcd\"\n"
                           << "  echo $? > status.$i.new && stty -g > after.$i && mv status.$i.new status.$i\n"
                           << "  i=$((i + 1))\ndone\nsleep 60\n";
-    testing::TmuxPane pane("storm", "sh " + script);
+    testing::TmuxPane pane("sh " + script);
     std::mt19937 random(20261222);
     const int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
     int restored = 0, valid = 0, right_status = 0;

@@ -63,7 +63,7 @@ TEST_P(UnluckyRun, EndsWithItsStatusItsMessageAndTheTerminalAsFound) {
                                    << "echo $? > status.new\n"
                                    << "stty -g > after.new && mv after.new after && mv status.new status\n"
                                    << "sleep 60\n";
-    pane_ = std::make_unique<testing::TmuxPane>(std::string("unlucky-") + c.name, "sh " + path("pane.sh"), 120, 30);
+    pane_ = std::make_unique<testing::TmuxPane>("sh " + path("pane.sh"), 120, 30);
     const auto exists = [&](const char* name) { return access(path(name).c_str(), F_OK) == 0; };
     ASSERT_TRUE(wait_until([&] { return exists("pid") || exists("status"); })) << "it did not start";
     if (c.signal != 0) {

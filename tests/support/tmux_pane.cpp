@@ -1,8 +1,5 @@
 #include "support/tmux_pane.h"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -22,9 +19,7 @@ std::string quoted(const std::string& text) {
 
 bool tmux_available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-TmuxPane::TmuxPane(const std::string& name, const std::string& command, int columns, int rows)
-    : server_("linepattern-" + name + "-" + std::to_string(getpid())) {
-    std::replace(server_.begin(), server_.end(), '/', '-');  // a parameterised test's name
+TmuxPane::TmuxPane(const std::string& command, int columns, int rows) {
     tmux("start-server \\; set-option -g default-shell /bin/sh \\; new-session -d -s pane -x " +
          std::to_string(columns) + " -y " + std::to_string(rows) + " " + quoted("exec /bin/sh -c " + quoted(command)));
 }
@@ -32,7 +27,8 @@ TmuxPane::TmuxPane(const std::string& name, const std::string& command, int colu
 TmuxPane::~TmuxPane() { tmux("kill-server"); }
 
 std::string TmuxPane::tmux(const std::string& arguments) const {
-    return shell_output("SHELL=/bin/sh tmux -f /dev/null -L " + quoted(server_) + " " + arguments + " 2>&1");
+    return shell_output("SHELL=/bin/sh TMUX_TMPDIR=" + quoted(sockets_.path("")) + " tmux -f /dev/null -L pane " +
+                        arguments + " 2>&1");
 }
 
 void TmuxPane::send_keys(const std::string& keys) const { tmux("send-keys -t pane " + keys); }

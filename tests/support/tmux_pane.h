@@ -1,10 +1,13 @@
 // One tmux server of a test's own, with one pane running a command in a
 // real terminal. The server reads no configuration and runs every shell
 // as /bin/sh, so that neither the user's tmux.conf nor a login shell that
-// is nologin (a package build's user) plays any part.
+// is nologin (a package build's user) plays any part, and its socket is
+// in a folder of its own.
 #pragma once
 
 #include <string>
+
+#include "support/process.h"
 
 namespace linepattern::testing {
 
@@ -12,9 +15,8 @@ bool tmux_available();
 
 class TmuxPane {
 public:
-    // `name` makes the server's name, with this process's ID; `command`
-    // runs under /bin/sh in a pane of `columns` by `rows`.
-    TmuxPane(const std::string& name, const std::string& command, int columns = 80, int rows = 24);
+    // `command` runs under /bin/sh in a pane of `columns` by `rows`.
+    explicit TmuxPane(const std::string& command, int columns = 80, int rows = 24);
     ~TmuxPane();
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
@@ -27,7 +29,10 @@ public:
     std::string tty() const;
 
 private:
-    std::string server_;
+    // The server's socket lives here, one server a folder, not in
+    // /tmp/tmux-UID, which in a user namespace may belong to a user the
+    // test is not.
+    TemporaryFolder sockets_;
 };
 
 // `text` without the white space at its end.

@@ -326,7 +326,7 @@ TEST(WineRun, TheConsoleTakesKeysAndIgnoresAllButEscape) {
                      shell_quoted(status).c_str(), shell_quoted(status).c_str(), shell_quoted(status).c_str());
         std::fclose(file);
     }
-    testing::TmuxPane pane("wine", "sh " + script);
+    testing::TmuxPane pane("sh " + script);
     // Wine's console takes keys once it has switched the pane's terminal
     // out of line input, and the first stop test is past once a cycle is.
     const std::string tty = pane.tty();
@@ -369,7 +369,7 @@ TEST(WineRun, TheConsoleShowsAMessageInItsOwnScript) {
                                        << " --port sim --trace " << shell_quoted(trace) << "\necho $? > "
                                        << shell_quoted(status) << ".new && mv " << shell_quoted(status) << ".new "
                                        << shell_quoted(status) << "\nsleep 600\n";
-    testing::TmuxPane pane("wine-script", "LC_ALL=C.UTF-8 sh " + wine.path("run.sh"), 200, 24);
+    testing::TmuxPane pane("LC_ALL=C.UTF-8 sh " + wine.path("run.sh"), 200, 24);
     ASSERT_TRUE(testing::wait_until([&] { return !read_file(status).empty(); }, 60s));
     EXPECT_EQ(read_file(status), "73\n");
     const std::string screen = pane.tmux("capture-pane -p -J -t pane");
