@@ -3,6 +3,7 @@
 #include "platform/windows/windows_system.h"
 
 #include <gtest/gtest.h>
+#include <io.h>
 #include <sysexits.h>
 
 #include <atomic>
@@ -147,6 +148,28 @@ TEST(WindowsPlatform, AClosedConsoleEndsTheRunInOrderAtTheNextOperation) {
     EXPECT_EQ(status_of([&] { run.platform.write_port(0x3FC, 3); }), console_end_status);
     EXPECT_EQ(run.port.writes.size(), 1u) << "nothing written after the close";
     EXPECT_EQ(run.port.finished, 1) << "the trace completed";
+}
+
+// A launcher or service may start the program with no standard input at
+// all: it is made NUL, which reads as empty, as a closed one on Linux.
+TEST(WindowsPlatform, AMissingStandardInputBecomesNul) {
+    const HANDLE saved = GetStdHandle(STD_INPUT_HANDLE);
+    const int saved_fd = _dup(0);  // prepare_standard_streams puts NUL on descriptor 0 too
+    SetStdHandle(STD_INPUT_HANDLE, nullptr);
+    prepare_standard_streams();
+    const HANDLE made = GetStdHandle(STD_INPUT_HANDLE);
+    const DWORD type = GetFileType(made);
+    {
+        PlatformRun run(made);
+        EXPECT_EQ(run.platform.device_info(0), device_is_character) << "a device that is no console";
+        EXPECT_TRUE(run.platform.read_input_byte().end);
+    }
+    SetStdHandle(STD_INPUT_HANDLE, saved);
+    if (saved_fd >= 0) {
+        _dup2(saved_fd, 0);  // closes the NUL descriptor, and its handle with it
+        _close(saved_fd);
+    }
+    EXPECT_EQ(type, static_cast<DWORD>(FILE_TYPE_CHAR));
 }
 
 // While the stop test waits on a pipe that sends nothing, the console
