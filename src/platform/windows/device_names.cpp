@@ -52,7 +52,9 @@ bool names_a_device(const std::wstring& path) {
     if (path.rfind(L"\\\\.\\", 0) == 0 || path.rfind(L"//./", 0) == 0 || path.rfind(L"\\\\?\\GLOBALROOT", 0) == 0) {
         return true;
     }
-    std::wstring name = path.substr(path.find_last_of(L"\\/:") == std::wstring::npos ? 0 : path.find_last_of(L"\\/:") + 1);
+    // The last part of the path, up to its first dot.
+    const std::size_t separator = path.find_last_of(L"\\/:");
+    std::wstring name = path.substr(separator == std::wstring::npos ? 0 : separator + 1);
     name = name.substr(0, name.find(L'.'));
     while (!name.empty() && name.back() == L' ') name.pop_back();
     return reserved(upper(name));

@@ -14,9 +14,9 @@
 #include "platform/windows/console_control.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/device_names.h"
-#include "util/windows/wide_text.h"
 #include "ports/com/com_port_list.h"
 #include "util/windows/system_message.h"
+#include "util/windows/wide_text.h"
 
 namespace linepattern {
 
