@@ -87,7 +87,8 @@ Running::Running(const Launch& launch)
         if (pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 0, launch.stdin_path.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 0, launch.stdin_path.c_str(),
+                                         launch.stdin_write_only ? O_WRONLY : O_RDONLY, 0);
     }
     posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_TRUNC, 0);

@@ -26,6 +26,8 @@ struct Launch {
     bool stdin_pipe = false;
     std::string stdin_bytes;
     bool stdin_closed = false;
+    // `stdin_path` opened for writing only, as nohup leaves standard input.
+    bool stdin_write_only = false;
     // With `stdin_pipe`: the pipe is left open after its bytes, so that
     // the program waits for more, until the Running object goes.
     bool stdin_left_open = false;

@@ -1,15 +1,36 @@
 #include "platform/hosted/hosted_platform.h"
 
+#include "driver/stop_key.h"
 #include "platform/hosted/orderly_end.h"
 
 namespace linepattern {
 
-HostedPlatform::HostedPlatform(PortBackend& port, HostSystem& system, OrderlyEnd& end, TimeOfDayService clock)
-    : port_(port), system_(system), end_(end), clock_(clock) {}
+namespace {
+
+constexpr Keystroke escape_key{escape_code, 1};  // Escape and its scan code
+
+}  // namespace
+
+HostedPlatform::HostedPlatform(PortBackend& port, HostSystem& system, OrderlyEnd& end, TimeOfDayService clock,
+                               RunLimits limits)
+    : port_(port), system_(system), end_(end), clock_(clock), limits_(limits) {}
+
+bool HostedPlatform::no_input() const {
+    return limits_.no_input || system_.standard_input() == StandardInput::no_input;
+}
+
+bool HostedPlatform::last_cycle_sent() {
+    if (!in_stop_test_) {
+        in_stop_test_ = true;
+        ++stop_tests_;
+    }
+    return limits_.cycles != 0 && stop_tests_ >= limits_.cycles;
+}
 
 void HostedPlatform::write_port(std::uint16_t port, std::uint8_t value) {
     act_on_events();
     clock_.interrupted();
+    in_stop_test_ = false;
     if (const int error = port_.write_port(port, value); error != 0) end_.port_failed(error);
 }
 
@@ -17,6 +38,7 @@ void HostedPlatform::write_port(std::uint16_t port, std::uint8_t value) {
 // so that its removal ends the run at once instead of at the next write.
 ClockFields HostedPlatform::read_clock() {
     act_on_events();
+    in_stop_test_ = false;
     if (const int error = port_.gone(); error != 0) end_.port_failed(error);
     return clock_.read();
 }
@@ -24,10 +46,15 @@ ClockFields HostedPlatform::read_clock() {
 bool HostedPlatform::keystroke_waiting() {
     act_on_events();
     clock_.interrupted();
+    if (last_cycle_sent()) return true;  // the Escape that ends the run
+    if (no_input()) return false;
     return system_.keystroke_waiting(end_);
 }
 
-Keystroke HostedPlatform::take_keystroke() { return system_.take_keystroke(); }
+Keystroke HostedPlatform::take_keystroke() {
+    if (last_cycle_sent()) return escape_key;
+    return system_.take_keystroke();
+}
 
 // One byte per call, unbuffered, so that nothing of the input is read
 // ahead of the stop test that takes it. A read that fails ends the
@@ -36,17 +63,23 @@ Keystroke HostedPlatform::take_keystroke() { return system_.take_keystroke(); }
 InputByte HostedPlatform::read_input_byte() {
     act_on_events();
     clock_.interrupted();
+    if (last_cycle_sent()) return InputByte{false, escape_code};
     return system_.read_input_byte(port_, end_);
 }
 
 // The one place where what the system says of standard input becomes the
 // driver's device-information word.
 std::uint16_t HostedPlatform::device_info(int handle) {
-    return handle == 0 ? device_info_of(system_.standard_input()) : 0;
+    if (handle != 0) return 0;
+    // Without input the stop test takes the keyboard's way, and no key comes.
+    return device_info_of(no_input() ? StandardInput::no_input : system_.standard_input());
 }
 
+// Without input the terminal or console is left as it is: no key is
+// read from it, and its signal keys end the run in order.
 void HostedPlatform::switch_off_break_checking() {
     act_on_events();
+    if (no_input()) return;
     system_.switch_off_break_checking(end_);
 }
 

@@ -17,10 +17,16 @@ namespace linepattern {
 
 class OrderlyEnd;
 
+// What may end a run besides the stop test's own keys and bytes.
+struct RunLimits {
+    bool no_input = false;     // the stop test reads no key and no byte
+    unsigned long cycles = 0;  // end after this many cycles, as Escape does; 0: never
+};
+
 class HostedPlatform {
 public:
     HostedPlatform(PortBackend& port, HostSystem& system, OrderlyEnd& end,
-                   TimeOfDayService clock = TimeOfDayService());
+                   TimeOfDayService clock = TimeOfDayService(), RunLimits limits = {});
 
     void write_port(std::uint16_t port, std::uint8_t value);
     ClockFields read_clock();
@@ -35,11 +41,20 @@ private:
     void act_on_events() {
         if (take_events_noted()) system_.act_on_events(end_);
     }
+    // No key and no byte is read: asked for, or nothing can be read.
+    bool no_input() const;
+    // Counts the stop tests (the first key or byte asked for after the
+    // cycle's writes and pauses begins one); whether the cycle just sent
+    // is the last one asked for, which the stop test then ends as Escape.
+    bool last_cycle_sent();
 
     PortBackend& port_;
     HostSystem& system_;
     OrderlyEnd& end_;
     TimeOfDayService clock_;
+    RunLimits limits_;
+    bool in_stop_test_ = false;
+    unsigned long stop_tests_ = 0;
 };
 
 static_assert(Platform<HostedPlatform>);

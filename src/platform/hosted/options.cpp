@@ -10,7 +10,25 @@
 namespace linepattern {
 
 const char* const usage_line =
-    "usage: linepattern [--port PORT] [--trace FILE] [--list-ports] [--help] [--version]";
+    "usage: linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N] [--list-ports] [--help] [--version]";
+
+namespace {
+
+// A count of cycles: digits only, from 1 to a billion (over three years
+// of cycles), so that no sign, space or overflow passes for a number.
+bool cycle_count(const char* text, unsigned long& count) {
+    if (*text == '\0' || std::strlen(text) > 10) return false;
+    unsigned long value = 0;
+    for (const char* digit = text; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9') return false;
+        value = value * 10 + static_cast<unsigned long>(*digit - '0');
+    }
+    if (value < 1 || value > 1'000'000'000) return false;
+    count = value;
+    return true;
+}
+
+}  // namespace
 
 int parse_options(int argc, char** argv, const char* default_port, Options& options, std::string& error) {
     static const option long_options[] = {
@@ -19,6 +37,8 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
         {"list-ports", no_argument, nullptr, 'l'},
+        {"no-input", no_argument, nullptr, 'n'},
+        {"cycles", required_argument, nullptr, 'c'},
         {nullptr, 0, nullptr, 0},
     };
     const auto refuse = [&](const std::string& what) {
@@ -39,6 +59,13 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
             case 'h': options.action = Options::Action::help; break;
             case 'V': options.action = Options::Action::version; break;
             case 'l': options.action = Options::Action::list_ports; break;
+            case 'n': options.no_input = true; break;
+            case 'c':
+                if (!cycle_count(optarg, options.cycles)) {
+                    return refuse("option '--cycles' needs a whole number from 1 to 1000000000, not '" +
+                                  printable(optarg) + "'");
+                }
+                break;
             case ':':
                 // The BSD getopt_long of other C libraries reports a value
                 // given to an option that takes none (--help=x) here.

@@ -1,5 +1,6 @@
 // The command line every platform shares:
-//   linepattern [--port PORT] [--trace FILE] [--list-ports] [--help] [--version]
+//   linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N]
+//               [--list-ports] [--help] [--version]
 // Each platform gives its own default port and help text.
 #pragma once
 
@@ -12,6 +13,12 @@ struct Options {
     Action action = Action::run;
     const char* port = nullptr;
     const char* trace = nullptr;  // no trace unless asked for
+    // The stop test reads no key and no byte: only a signal, or the
+    // cycle count, ends the run.
+    bool no_input = false;
+    // The run ends after this many cycles, as Escape ends it; 0: no end
+    // but the stop test's.
+    unsigned long cycles = 0;
 };
 
 // The usage line, without a newline.

@@ -33,7 +33,9 @@ std::string help_text() {
                        "(or, with input redirected, a byte 27 or the end of input).\n"
                        "\n") +
            system_text.port_option_help +
-           "  -t, --trace FILE  write the lines as a Value Change Dump to FILE\n" +
+           "  -t, --trace FILE  write the lines as a Value Change Dump to FILE\n"
+           "      --no-input    read no key and no byte: only a signal or --cycles ends it\n"
+           "      --cycles N    end after N cycles, as Escape does, the break released\n" +
            system_text.list_option_help +
            "  -h, --help        show this help and exit\n"
            "  -V, --version     show the version and exit\n" +
@@ -94,7 +96,8 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
     }
 
     TimeSource& clock = settings.clock != nullptr ? *settings.clock : system_time_source();
-    HostedPlatform platform(*opening.port, *system, end, TimeOfDayService(clock, settings.idle_clock));
+    HostedPlatform platform(*opening.port, *system, end, TimeOfDayService(clock, settings.idle_clock),
+                            RunLimits{options.no_input, options.cycles});
     end.attach_console(system.get());
     stop_key_start_up(platform);
     drive_cycle(platform);

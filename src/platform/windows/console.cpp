@@ -9,8 +9,18 @@ Console::Console(HANDLE input) : handle_(input) {
     } else if (GetConsoleMode(handle_, &mode)) {
         input_ = Input::console;
     } else {
-        // NUL is a character device; files and pipes are not devices.
-        input_ = GetFileType(handle_) == FILE_TYPE_CHAR ? Input::other_device : Input::not_a_device;
+        // NUL is a character device; files and pipes are not devices. A
+        // file opened for writing only refuses even a read of nothing (a
+        // pipe is not asked: such a read of it would wait).
+        const DWORD type = GetFileType(handle_);
+        char nothing = 0;
+        DWORD got = 0;
+        if (type == FILE_TYPE_DISK && !ReadFile(handle_, &nothing, 0, &got, nullptr) &&
+            GetLastError() == ERROR_ACCESS_DENIED) {
+            input_ = Input::no_input;
+        } else {
+            input_ = type == FILE_TYPE_CHAR ? Input::other_device : Input::not_a_device;
+        }
     }
 }
 

@@ -64,6 +64,35 @@ TEST(Options, AcceptsThePortTheTraceAndTheInformationalOptions) {
     }
 }
 
+// A run that no input ends: no input at all, a count of cycles, or both.
+TEST(Options, TakesNoInputAndACountOfCycles) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool no_input;
+        unsigned long cycles;
+    } cases[] = {
+        {{}, false, 0},
+        {{"--no-input"}, true, 0},
+        {{"--cycles", "3"}, false, 3},
+        {{"--cycles=12", "--no-input"}, true, 12},
+        {{"--cycles", "1000000000"}, false, 1'000'000'000},
+        {{"--cycles", "1", "--cycles", "7"}, false, 7},  // the last one holds
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = parse(c.arguments);
+        EXPECT_EQ(parsed.status, 0) << parsed.error;
+        EXPECT_EQ(parsed.options.no_input, c.no_input) << parsed.error;
+        EXPECT_EQ(parsed.options.cycles, c.cycles) << parsed.error;
+    }
+    // Nothing but digits, from 1 to a billion.
+    for (const char* count : {"0", "-1", "+3", " 3", "3 ", "3x", "0x10", "1000000001", "99999999999", ""}) {
+        const Parsed parsed = parse({"--cycles", count});
+        EXPECT_EQ(parsed.status, EX_USAGE) << count;
+        EXPECT_EQ(parsed.error.rfind("option '--cycles' needs a whole number from 1 to 1000000000", 0), 0u)
+            << parsed.error;
+    }
+}
+
 TEST(Options, RefusesWrongUseWithOneLineAndUsageStatus) {
     const struct {
         std::vector<std::string> arguments;

@@ -25,6 +25,12 @@ Console::~Console() {
 
 void Console::start_up() {
     tty_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Open for writing only (nohup's /dev/null in the place of a
+    // terminal): nothing will ever be read from it.
+    if (const int mode = fcntl(0, F_GETFL); mode >= 0 && (mode & O_ACCMODE) == O_WRONLY) {
+        input_ = Input::no_input;
+        return;
+    }
     struct stat input {};
     if (fstat(0, &input) != 0 || !S_ISCHR(input.st_mode)) {
         input_ = Input::not_a_device;

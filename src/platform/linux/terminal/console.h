@@ -4,7 +4,8 @@
 // terminal and is the process's controlling terminal (the same device as
 // /dev/tty); keys are then read from it one at a time, without waiting.
 // Anything else (a file, a pipe, a socket, /dev/null, some other
-// terminal) is redirected input, read a byte per stop test.
+// terminal) is redirected input, read a byte per stop test, unless it is
+// open for writing only (nohup's): then nothing is read at all.
 //
 // Whether input is redirected or not, start-up saves the controlling
 // terminal's settings, if the process has one, and switches off its

@@ -1,0 +1,102 @@
+// Runs nobody types into: a cycle count that ends the run as Escape does,
+// no input at all (--no-input, or nohup's standard input, open for
+// writing only), where only a signal or the count ends it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "support/expected_frames.h"
+#include "support/process.h"
+#include "support/redirected_input_cases.h"
+#include "support/vcd_reader.h"
+
+namespace linepattern {
+namespace {
+
+using testing::Launch;
+using testing::TemporaryFolder;
+
+constexpr std::uint64_t ms = testing::trace_units_per_ms;
+const testing::CycleShape traced_cycles{90 * ms, 150 * ms, false, true};
+
+enum class Input { null_device, bytes, write_only };
+
+Launch launch_of(const std::vector<std::string>& arguments, Input input, const std::string& bytes = "") {
+    Launch launch;
+    launch.arguments = arguments;
+    launch.stdin_write_only = input == Input::write_only;
+    if (input == Input::bytes) {
+        launch.stdin_pipe = true;
+        launch.stdin_bytes = bytes;
+    }
+    return launch;
+}
+
+std::string txd_of(const testing::Vcd& vcd) {
+    std::string txd;
+    for (const auto& change : vcd.wires.at("TXD").changes) txd += change.second;
+    return txd;
+}
+
+TEST(Unattended, ACycleCountEndsTheRunAsEscapeDoesUnlessInputEndsItSooner) {
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        Input input;
+        std::string bytes;
+        std::size_t cycles;
+        const char* txd;  // the break released, or held at the end of input
+    } cases[] = {
+        {"a byte a cycle", {"--cycles", "3"}, Input::bytes, "AAAAAA", 3, "x01"},
+        {"without input", {"--cycles", "3", "--no-input"}, Input::null_device, "", 3, "x01"},
+        {"nohup's input", {"--cycles=2"}, Input::write_only, "", 2, "x01"},
+        {"Escape sooner", {"--cycles", "3"}, Input::bytes, "A\x1b", 2, "x01"},
+        {"the end of input sooner", {"--cycles", "3"}, Input::null_device, "", 1, "x0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        std::vector<std::string> arguments = {"--port", "sim", "--trace", folder.path("t.vcd")};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const testing::Finished finished = testing::Running(launch_of(arguments, c.input, c.bytes)).wait();
+        EXPECT_EQ(finished.exit_status, 0) << finished.err;
+        EXPECT_EQ(finished.err, "");
+        const auto vcd = testing::parse_vcd(testing::read_file(folder.path("t.vcd")));
+        ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
+        testing::expect_cycles(testing::decode_frames(vcd, 20 * ms), c.cycles, traced_cycles);
+        EXPECT_EQ(txd_of(vcd), c.txd);
+    }
+}
+
+// /dev/null would end the run after one cycle, and nohup's input would
+// fail to be read: without input the run goes on, cycle after cycle,
+// until a signal ends it in order.
+TEST(Unattended, WithoutInputOnlyASignalEndsTheRun) {
+    TemporaryFolder folder;
+    const std::string no_input = folder.path("no-input.vcd"), nohup = folder.path("nohup.vcd");
+    testing::Running runs[] = {
+        testing::Running(launch_of({"--port", "sim", "--trace", no_input, "--no-input"}, Input::null_device)),
+        testing::Running(launch_of({"--port", "sim", "--trace", nohup}, Input::write_only)),
+    };
+    // Past the first stop test, and on: two cycles in each trace.
+    for (const std::string& trace : {no_input, nohup}) {
+        EXPECT_TRUE(testing::wait_until([&] { return testing::frames_so_far(trace) >= 8; })) << trace;
+    }
+    for (testing::Running& run : runs) {
+        run.send(SIGTERM);
+        const testing::Finished finished = run.wait();
+        EXPECT_EQ(finished.err, "");
+        EXPECT_EQ(finished.exit_status, 128 + SIGTERM);
+    }
+    for (const std::string& trace : {no_input, nohup}) {
+        const auto vcd = testing::parse_vcd(testing::read_file(trace));
+        ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
+        EXPECT_GE(testing::decode_frames(vcd, 20 * ms).size(), 8u) << trace;
+        EXPECT_EQ(txd_of(vcd).back(), '0') << "a signal leaves the break on";
+    }
+}
+
+}  // namespace
+}  // namespace linepattern
