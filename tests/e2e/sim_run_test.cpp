@@ -43,8 +43,9 @@ TEST(SimulatedRun, ARunEndedBySignalLeavesAValidTraceOfWhatTheDeviceReceived) {
     run.send(SIGTERM);
     const Finished finished = run.wait();
 
-    // It ends by the signal with the documented status and no output.
-    EXPECT_EQ(finished.exit_status, 128 + SIGTERM);
+    // It ends in order, then dies by the signal (a shell shows 143), with
+    // no output.
+    EXPECT_EQ(finished.signal, SIGTERM);
     EXPECT_EQ(finished.out, "");
     EXPECT_EQ(finished.err, "");
 

@@ -88,7 +88,7 @@ TEST(Unattended, WithoutInputOnlyASignalEndsTheRun) {
         run.send(SIGTERM);
         const testing::Finished finished = run.wait();
         EXPECT_EQ(finished.err, "");
-        EXPECT_EQ(finished.exit_status, 128 + SIGTERM);
+        EXPECT_EQ(finished.signal, SIGTERM) << "the death by the signal, after the orderly end";
     }
     for (const std::string& trace : {no_input, nohup}) {
         const auto vcd = testing::parse_vcd(testing::read_file(trace));

@@ -54,12 +54,14 @@ TEST_P(UnluckyRun, EndsWithItsStatusItsMessageAndTheTerminalAsFound) {
     if (!c.setup.empty()) {
         ASSERT_EQ(std::system(("cd '" + path("") + "' && " + c.setup).c_str()), 0) << c.setup;
     }
-    std::ofstream(path("run.sh")) << "echo $$ > pid.new; mv pid.new pid\n"
+    // The program's standard error alone in `err`: a shell that reports a
+    // death by a signal ("User defined signal 1") writes to the pane.
+    std::ofstream(path("run.sh")) << "exec 2> err\necho $$ > pid.new; mv pid.new pid\n"
                                   << "LP='" << LINEPATTERN_BINARY << "'\n"
                                   << c.run << "\n";
     std::ofstream(path("pane.sh")) << "cd '" << path("") << "'\n"
                                    << "stty -g > before\n"
-                                   << "sh run.sh 2> err\n"
+                                   << "sh run.sh\n"
                                    << "echo $? > status.new\n"
                                    << "stty -g > after.new && mv after.new after && mv status.new status\n"
                                    << "sleep 60\n";

@@ -77,6 +77,14 @@ int write_standard(std::FILE* stream, const std::string& text);
 // The bytes of `text` to `stream`, flushed: 0 or an errno value.
 int write_bytes(std::FILE* stream, const std::string& text);
 
+// After the orderly end of a run that signal `number` ended: the death
+// by that signal (its default action, raised again), which service
+// managers and shells look for (systemd counts a death by SIGTERM as a
+// clean stop; bash ends a loop when a child dies by SIGINT). Returns
+// where there is no such death: on Windows, and for a signal whose
+// default would dump core, so that no core is left behind an orderly end.
+void die_by_signal(int number);
+
 // The events that end a run from outside: termination signals, or the
 // console closed. Noted by whatever catches them; the platform looks at
 // the note before every operation and acts in ordinary context.

@@ -56,13 +56,17 @@ void OrderlyEnd::put_right(int& status) {
     }
 }
 
-void OrderlyEnd::finish(int status) {
+void OrderlyEnd::put_everything_right(int& status) {
     put_right(status);
     // What is left of standard output, checked as every write is.
     if (std::fflush(stdout) != 0 && status == 0) {
         report("standard output: %s", std::strerror(errno));
         status = EX_IOERR;
     }
+}
+
+void OrderlyEnd::finish(int status) {
+    put_everything_right(status);
     exit_function_(status);
     std::abort();  // an exit function that returns is a fault of the caller
 }
@@ -75,7 +79,13 @@ void OrderlyEnd::fail(int status, const char* format, ...) {
     finish(status);
 }
 
-void OrderlyEnd::finish_after_signal(int number) { finish(128 + number); }
+void OrderlyEnd::finish_after_signal(int number) {
+    int status = 128 + number;
+    put_everything_right(status);
+    die_by_signal(number);
+    exit_function_(status);
+    std::abort();
+}
 
 void OrderlyEnd::port_failed(int error) {
     if (port_ == nullptr) fail(EX_IOERR, "the port failed during the run");

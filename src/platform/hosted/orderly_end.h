@@ -36,7 +36,9 @@ public:
     [[noreturn]] void fail(int status, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
 
-    // The exit status after a termination signal: 128 + its number.
+    // The end after a termination signal: everything put right, then the
+    // death by the signal where the system has one (die_by_signal), or
+    // else the exit status 128 + its number.
     [[noreturn]] void finish_after_signal(int number);
 
     // The attached port's failure `error` (from its write_port, finish or
@@ -45,6 +47,8 @@ public:
 
 private:
     void put_right(int& status);
+    // put_right, and what is left of standard output flushed.
+    void put_everything_right(int& status);
 
     ExitFunction exit_function_;
     ConsoleState* console_ = nullptr;

@@ -62,6 +62,25 @@ int write_standard(std::FILE* stream, const std::string& text) { return write_by
 
 void catch_end_events() { catch_signals(); }
 
+void die_by_signal(int number) {
+    switch (number) {
+        case SIGQUIT: case SIGILL: case SIGTRAP: case SIGABRT: case SIGBUS: case SIGFPE:
+        case SIGSEGV: case SIGSYS: case SIGXCPU: case SIGXFSZ:
+            return;  // their default dumps core
+        default:
+            break;
+    }
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(number, &default_action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(number);  // ends the process here
+}
+
 namespace {
 
 class LinuxSystem final : public HostSystem {

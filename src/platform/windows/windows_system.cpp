@@ -111,6 +111,9 @@ int write_standard(std::FILE* stream, const std::string& text) {
 
 void catch_end_events() { catch_console_events(); }
 
+// Windows ends a process with a status, never by a signal.
+void die_by_signal(int) {}
+
 namespace {
 
 // How often a wait for redirected input looks at the events and the port:

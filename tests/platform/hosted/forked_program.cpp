@@ -34,7 +34,7 @@ ForkedProgram::ForkedProgram(const ForkedLaunch& launch) {
     const int input = launch.input >= 0 ? launch.input : open("/dev/null", O_RDONLY);
     dup2(input, 0);
     dup2(err, 2);
-    if (launch.ignored_signal != 0) signal(launch.ignored_signal, SIG_IGN);
+    if (launch.ignored_signal != 0) ::signal(launch.ignored_signal, SIG_IGN);
     if (launch.in_child) launch.in_child();
     std::vector<std::string> text = {"linepattern"};
     text.insert(text.end(), launch.arguments.begin(), launch.arguments.end());
@@ -63,6 +63,7 @@ int ForkedProgram::wait() {
         ADD_FAILURE() << "the run did not end";
     }
     waited_ = true;
+    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -37,6 +37,8 @@ public:
     // Waits for the end (killing the child after 30 s, which fails the
     // test): its exit status, or -1 if a signal ended it.
     int wait();
+    // The signal that ended it, once waited for; 0 if it exited.
+    int signal() const { return signal_; }
     // What it wrote to standard error.
     std::string errors() const;
 
@@ -44,6 +46,7 @@ private:
     pid_t pid_ = -1;
     std::string errors_path_;
     bool waited_ = false;
+    int signal_ = 0;
 };
 
 }  // namespace linepattern::testing

@@ -2,9 +2,10 @@
 // exactly there: at the k-th port write, at the k-th reading of the
 // clock, and while the stop test waits for redirected input. Each run is
 // a child process with a pseudo-terminal as its controlling terminal and
-// the program's own start-up (run_program), signal handling and orderly end; it must
-// end with 128 + the signal, no message, the terminal as it was, and a
-// trace that is valid to its end.
+// the program's own start-up (run_program), signal handling and orderly
+// end; it must end with no message, the terminal as it was, and a trace
+// that is valid to its end; then it dies by the signal (or, for a signal
+// whose default dumps core, exits with 128 + it).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -83,6 +84,27 @@ struct SignalRun {
     std::unique_ptr<testing::ForkedProgram> program;
 };
 
+// The end a termination signal makes, after the orderly end: the death by
+// the signal itself, as service managers and shells expect; a signal
+// whose default would dump core leaves the status 128 + n instead.
+struct SignalEnd {
+    int status;  // -1: died
+    int signal;
+};
+SignalEnd end_after(int signal) {
+    const int dumps_core[] = {SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS, SIGXCPU, SIGXFSZ};
+    for (const int core : dumps_core)
+        if (core == signal) return {128 + signal, 0};
+    return {-1, signal};
+}
+
+void expect_end_after(testing::ForkedProgram& program, int signal) {
+    const int status = program.wait();
+    const SignalEnd expected = end_after(signal);
+    EXPECT_EQ(status, expected.status) << "signal " << signal;
+    EXPECT_EQ(program.signal(), expected.signal) << "signal " << signal;
+}
+
 bool same_settings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
@@ -142,14 +164,13 @@ TEST(SignalMoments, AtAnyMomentTheRunEndsInOrder) {
             EXPECT_EQ(during.c_lflag & ISIG, 0u) << "the signal keys are off during the run";
             kill(child, c.signal);
         }
-        const int status = run.program->wait();
+        expect_end_after(*run.program, c.signal);
         close(input[1]);
         termios after{};
         ASSERT_EQ(tcgetattr(terminal, &after), 0);
         close(terminal);
         close(controller);
 
-        EXPECT_EQ(status, 128 + c.signal);
         EXPECT_EQ(run.program->errors(), "");
         EXPECT_TRUE(same_settings(before, after)) << "the terminal as it was";
         const auto vcd = testing::parse_vcd(testing::read_file(trace));
@@ -177,7 +198,7 @@ TEST(SignalMoments, ASignalInheritedAsIgnoredStaysIgnored) {
     EXPECT_TRUE(testing::wait_until([&] { return testing::waits_for_input(child); }));
     kill(child, SIGHUP);
     kill(child, SIGTERM);
-    EXPECT_EQ(run.program->wait(), 128 + SIGTERM);
+    expect_end_after(*run.program, SIGTERM);
     for (int fd : {input[1], terminal, controller}) close(fd);
 }
 
@@ -196,7 +217,7 @@ TEST(SignalMoments, AHungUpTerminalEndsTheRunAsSighupWould) {
         return tcgetattr(controller, &now) == 0 && (now.c_lflag & ICANON) == 0;
     }));
     close(controller);  // the hang-up
-    EXPECT_EQ(run.program->wait(), 128 + SIGHUP) << "it went on after the hang-up";
+    expect_end_after(*run.program, SIGHUP);  // and not a run that went on after the hang-up
     EXPECT_EQ(run.program->errors(), "");
     const auto vcd = testing::parse_vcd(testing::read_file(folder.path("t.vcd")));
     EXPECT_TRUE(vcd.errors.empty()) << vcd.errors.front();
