@@ -27,8 +27,11 @@ bool HostedPlatform::last_cycle_sent() {
     return limits_.cycles != 0 && stop_tests_ >= limits_.cycles;
 }
 
+// A signal or a console event waits for the end of the frame being sent,
+// the pause that follows it (at most 48 writes): a device stopped in the
+// middle of a frame would hold a value that is no frame. A failing port
+// ends the run at once.
 void HostedPlatform::write_port(std::uint16_t port, std::uint8_t value) {
-    act_on_events();
     clock_.interrupted();
     in_stop_test_ = false;
     if (const int error = port_.write_port(port, value); error != 0) end_.port_failed(error);

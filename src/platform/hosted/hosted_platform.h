@@ -2,8 +2,9 @@
 // driver's operations and Linux or Windows. A port from the port table
 // (traced or not, the platform cannot tell), the local time of day, keys
 // or bytes of redirected input from the system, and the orderly end.
-// Before every operation it looks at the events noted (one load); what
-// differs between the systems is HostSystem's.
+// Before every operation but a port write it looks at the events noted
+// (one load), so that an event ends a run between frames, never in one;
+// what differs between the systems is HostSystem's.
 #pragma once
 
 #include <cstdint>

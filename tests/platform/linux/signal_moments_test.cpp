@@ -1,5 +1,6 @@
 // A termination signal at each kind of moment of a run, made to arrive
-// exactly there: at the k-th port write, at the k-th reading of the
+// exactly there: at the k-th port write (acted on once the frame being
+// sent is whole), at the k-th reading of the
 // clock, and while the stop test waits for redirected input. Each run is
 // a child process with a pseudo-terminal as its controlling terminal and
 // the program's own start-up (run_program), signal handling and orderly
@@ -38,7 +39,7 @@ struct Case {
     Moment moment;
     int k;  // the write or reading the signal arrives at
     int signal;
-    int falls;  // DTR falls in the trace: the bits begun before the end
+    int falls;  // DTR falls in the trace: the bits sent before the end
 };
 
 // The simulated port, raising the signal at its k-th write.
@@ -112,11 +113,12 @@ bool same_settings(const termios& a, const termios& b) {
 
 TEST(SignalMoments, AtAnyMomentTheRunEndsInOrder) {
     const Case cases[] = {
-        // Acted on at the next operation: the k-th write is in the trace
-        // and none after it. A bit's fall is its second write.
-        {Moment::port_write, 1, SIGTERM, 0},     // the break
-        {Moment::port_write, 2, SIGHUP, 0},      // the first bit's first write
-        {Moment::port_write, 3, SIGINT, 1},
+        // Acted on at the end of the frame being sent, at the pause after
+        // it: a device never holds a frame cut short. A bit's fall is its
+        // second write; a frame is 48 writes.
+        {Moment::port_write, 1, SIGTERM, 16},    // the break: the first frame goes out whole
+        {Moment::port_write, 2, SIGHUP, 16},     // the first bit's first write
+        {Moment::port_write, 3, SIGINT, 16},
         {Moment::port_write, 96, SIGQUIT, 32},   // in the second frame
         {Moment::port_write, 193, SIGTERM, 64},  // the cycle's last write
         // No bit after the pause the reading belongs to; a pause takes
@@ -129,10 +131,10 @@ TEST(SignalMoments, AtAnyMomentTheRunEndsInOrder) {
         {Moment::port_write, 96, SIGUSR2, 32},
         {Moment::clock_reading, 30, SIGALRM, 48},
         {Moment::clock_reading, 30, SIGVTALRM, 48},
-        {Moment::port_write, 3, SIGPROF, 1},
-        {Moment::port_write, 3, SIGPWR, 1},
-        {Moment::port_write, 3, SIGXCPU, 1},
-        {Moment::port_write, 3, SIGSEGV, 1},  // sent, not a fault
+        {Moment::port_write, 3, SIGPROF, 16},
+        {Moment::port_write, 3, SIGPWR, 16},
+        {Moment::port_write, 3, SIGXCPU, 16},
+        {Moment::port_write, 3, SIGSEGV, 16},  // sent, not a fault
         {Moment::clock_reading, 2, SIGRTMIN, 16},
         {Moment::clock_reading, 2, SIGRTMAX, 16},
         // Three whole cycles, then the wait for a third byte.

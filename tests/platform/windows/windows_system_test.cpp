@@ -139,14 +139,17 @@ TEST(WindowsPlatform, APortFailureEndsTheRunWithThePortsStatus) {
     EXPECT_EQ(run.port.finished, 1);
 }
 
-TEST(WindowsPlatform, AClosedConsoleEndsTheRunInOrderAtTheNextOperation) {
+// Closed mid-frame: the frame goes out whole, and the run ends at the
+// pause after it, in order.
+TEST(WindowsPlatform, AClosedConsoleEndsTheRunInOrderAtTheFramesEnd) {
     Pipe pipe;
     PlatformRun run(pipe.read);
     run.platform.write_port(0x3FB, 0x40);
     set_console_end_wait(0);
     on_console_event(CTRL_CLOSE_EVENT);
-    EXPECT_EQ(status_of([&] { run.platform.write_port(0x3FC, 3); }), console_end_status);
-    EXPECT_EQ(run.port.writes.size(), 1u) << "nothing written after the close";
+    run.platform.write_port(0x3FC, 3);
+    EXPECT_EQ(status_of([&] { run.platform.read_clock(); }), console_end_status);
+    EXPECT_EQ(run.port.writes.size(), 2u) << "the frame's write went out";
     EXPECT_EQ(run.port.finished, 1) << "the trace completed";
 }
 
