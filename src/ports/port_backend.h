@@ -39,6 +39,10 @@ public:
     // errno value.
     virtual int finish() { return 0; }
 
+    // The run is in a pause: a moment to write out what the port keeps,
+    // costing the bit clock nothing. Returns 0 or an errno value.
+    virtual int idle() { return 0; }
+
     // One line that says what failed, for an error that write_port or
     // finish returned, and the sysexits status it ends the program with.
     virtual std::string describe_failure(int error) const;

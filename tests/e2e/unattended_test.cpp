@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/expected_frames.h"
@@ -96,6 +98,22 @@ TEST(Unattended, WithoutInputOnlyASignalEndsTheRun) {
         EXPECT_GE(testing::decode_frames(vcd, 20 * ms).size(), 8u) << trace;
         EXPECT_EQ(txd_of(vcd).back(), '0') << "a signal leaves the break on";
     }
+}
+
+// The file keeps up with the run, half a second behind at most: a run
+// killed without warning (SIGKILL, a power cut) after 3 s leaves over
+// 2 s of it.
+TEST(Unattended, ARunKilledWithoutWarningLeavesAllButItsLastMoments) {
+    TemporaryFolder folder;
+    const std::string trace = folder.path("t.vcd");
+    testing::Running run(launch_of({"--port", "sim", "--trace", trace, "--no-input"}, Input::null_device));
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the run's length is what is tested
+    run.send(SIGKILL);
+    EXPECT_EQ(run.wait().signal, SIGKILL);
+    const auto frames = testing::decode_frames(testing::parse_vcd(testing::read_file(trace)), 20 * ms);
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_GE(frames.back().last_edge - frames.front().first_edge, 2000 * ms)
+        << frames.size() << " frames, over less than 2 s";
 }
 
 }  // namespace

@@ -38,11 +38,13 @@ void HostedPlatform::write_port(std::uint16_t port, std::uint8_t value) {
 }
 
 // A port that can go away (a USB adapter) is looked at in the pauses too,
-// so that its removal ends the run at once instead of at the next write.
+// so that its removal ends the run at once instead of at the next write;
+// and a pause is where the port writes out what it keeps (the trace).
 ClockFields HostedPlatform::read_clock() {
     act_on_events();
     in_stop_test_ = false;
     if (const int error = port_.gone(); error != 0) end_.port_failed(error);
+    if (const int error = port_.idle(); error != 0) end_.port_failed(error);
     return clock_.read();
 }
 

@@ -38,6 +38,21 @@ bool TracingPort::device_outputs(DeviceOutputs& outputs) const {
     return inner_->device_outputs(outputs);
 }
 
+int TracingPort::idle() {
+    if (const int error = inner_->idle(); error != 0) {
+        trace_failed_ = false;
+        return error;
+    }
+    const std::uint64_t time = now();
+    if (time - written_out_ns_ < most_behind_ns) return 0;
+    written_out_ns_ = time;
+    if (const int error = trace_.write_out(); error != 0) {
+        trace_failed_ = true;
+        return error;
+    }
+    return 0;
+}
+
 // The trace first, so that its end time is taken before anything the
 // port itself does at the end.
 int TracingPort::finish() {

@@ -28,10 +28,17 @@ public:
     int write_port(std::uint16_t port, std::uint8_t value) override;
     bool device_outputs(DeviceOutputs& outputs) const override;
     int finish() override;
+    // In a pause, the file is written out once it is half a second
+    // behind: a viewer or tail -f sees the run as it goes, and a run
+    // killed without warning leaves all but its last moments.
+    int idle() override;
     std::string describe_failure(int error) const override;
     int failure_status(int error) const override;
     int watch_descriptor() const override { return inner_->watch_descriptor(); }
     int gone() const override { return inner_->gone(); }
+
+    // How far the file may fall behind the run.
+    static constexpr std::uint64_t most_behind_ns = 500'000'000;
 
     // Time 0 of the trace on the monotonic clock.
     std::uint64_t start_ns() const { return start_ns_; }
@@ -46,6 +53,7 @@ private:
     UartLines lines_;
     bool trace_failed_ = false;  // the last failure was the trace's, not the port's
     bool finished_ = false;
+    std::uint64_t written_out_ns_ = 0;  // when the file was last written out
     VcdTrace trace_;
 };
 

@@ -98,6 +98,11 @@ int VcdTrace::record(std::uint64_t time_ns, const WireState& state) {
     return used_ >= flush_threshold ? flush() : 0;
 }
 
+int VcdTrace::write_out() {
+    if (fd_ < 0 || failed_ || used_ == 0) return 0;
+    return flush();
+}
+
 int VcdTrace::close(std::uint64_t time_ns) {
     if (fd_ < 0) return 0;
     int error = 0;

@@ -38,6 +38,10 @@ public:
     // the trace began. Returns 0 or the errno value of a failed write.
     int record(std::uint64_t time_ns, const WireState& state);
 
+    // Writes out what is buffered, up to the last record. Returns 0 or
+    // the errno value of a failed write.
+    int write_out();
+
     // Marks the end time, writes what is buffered and closes the file.
     // Returns 0 or an errno value. After a failed write, which record has
     // reported already, it only lets go of the file.

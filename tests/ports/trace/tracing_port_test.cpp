@@ -86,6 +86,34 @@ TEST(TracingPort, PassesEveryWriteOnAndTracesTheLinesInItsOwnTime) {
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(frames[i].value, testing::frames_in_order[i]);
 }
 
+// In a pause the file is written out once it is half a second behind,
+// and not before: a viewer sees the run as it goes, at no cost to the bits.
+TEST(TracingPort, InAPauseTheFileIsWrittenOutOnceHalfASecondBehind) {
+    TemporaryFolder folder;
+    std::vector<Written> log;
+    clock_now = 5'000'000'000;
+    TracingPort traced(std::make_unique<RecordingPort>(log, 0, nullptr), fake_clock);
+    ASSERT_EQ(traced.open(folder.path("t.vcd").c_str()), 0);
+    const std::size_t header = read_file(folder.path("t.vcd")).size();
+    OnlyThePort platform{traced};
+    port_address = initial_port_address;
+    write_line_control(platform, lcr_break_on);
+    send_frame(platform, frame_table[0]);
+    EXPECT_EQ(traced.idle(), 0);
+    EXPECT_EQ(read_file(folder.path("t.vcd")).size(), header) << "less than half a second behind: kept";
+    clock_now += 500'000'000;
+    EXPECT_EQ(traced.idle(), 0);
+    const auto vcd = parse_vcd(read_file(folder.path("t.vcd")));
+    const auto frames = testing::decode_frames(vcd, 0);
+    ASSERT_EQ(frames.size(), 1u) << "the first frame is in the file";
+    EXPECT_EQ(frames[0].value, testing::frames_in_order[0]);
+    send_frame(platform, frame_table[1]);
+    EXPECT_EQ(traced.idle(), 0);
+    EXPECT_EQ(testing::decode_frames(parse_vcd(read_file(folder.path("t.vcd"))), 0).size(), 1u)
+        << "written out a moment ago: the second frame is kept";
+    EXPECT_EQ(traced.finish(), 0);
+}
+
 TEST(TracingPort, ShowsTheDeviceWhereThePortModelsOne) {
     TemporaryFolder folder;
     PortOpening opening = open_traced(std::make_unique<SimPort>(), folder.path("t.vcd").c_str());
