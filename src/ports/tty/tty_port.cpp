@@ -43,6 +43,9 @@ int modem_bits_of(std::uint8_t mcr) {
 // line's 5N1 format, no modem hang-up or flow control of the driver's own.
 termios program_settings(termios settings) {
     cfmakeraw(&settings);
+    // cfmakeraw leaves the input flow control: with IXOFF the 8250 sends
+    // an XOFF on TxD right after the break goes on.
+    settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | HUPCL | CRTSCTS);
     // PARODD without PARENB: the 8250 driver would set even-parity select
     // otherwise, and the LCR would not be exactly 0 and 64.
@@ -122,6 +125,17 @@ PortOpening open_failure(const char* path, int error) {
 }  // namespace
 
 TtyPort::~TtyPort() { calls_.close(fd_); }
+
+// The port shareable again for whoever opens it next: TIOCEXCL would
+// otherwise outlive the run wherever another program holds the port too.
+// (A device that has gone has nothing left to share.)
+int TtyPort::finish() {
+    if (!finished_) {
+        finished_ = true;
+        calls_.ioctl(fd_, TIOCNXCL);
+    }
+    return 0;
+}
 
 // A device that has gone (a USB adapter unplugged) reports POLLHUP or
 // POLLERR at once, whatever was asked for.

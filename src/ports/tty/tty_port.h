@@ -31,6 +31,7 @@ public:
     int failure_status(int error) const override;
     int watch_descriptor() const override { return fd_; }
     int gone() const override;
+    int finish() override;
 
 private:
     SerialCalls& calls_;
@@ -41,6 +42,7 @@ private:
     int lcr_ = -1;
     int mcr_ = -1;
     bool break_refused_ = false;  // the driver cannot hold TxD in break
+    bool finished_ = false;
 };
 
 // Opens and sets up a serial device; on failure the opening holds the

@@ -34,6 +34,7 @@ TEST(TtyPort, OpensExclusivelyAndSetsTheLineFormatLeavingTheBaudRate) {
     cfsetospeed(&kernel.found, B1200);
     kernel.found.c_cflag |= CS8 | HUPCL | CRTSCTS | PARENB | CSTOPB;
     kernel.found.c_lflag |= ICANON | ECHO | ISIG;
+    kernel.found.c_iflag |= IXON | IXOFF | IXANY;
     const PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);
     ASSERT_NE(opening.port, nullptr) << opening.message;
 
@@ -53,8 +54,29 @@ TEST(TtyPort, OpensExclusivelyAndSetsTheLineFormatLeavingTheBaudRate) {
     EXPECT_EQ(set.c_cflag & (PARODD | CLOCAL | CREAD), static_cast<tcflag_t>(PARODD | CLOCAL | CREAD));
     EXPECT_EQ(set.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u) << "raw";
     EXPECT_EQ(set.c_oflag & OPOST, 0u) << "raw";
+    EXPECT_EQ(set.c_iflag & (IXON | IXOFF | IXANY), 0u) << "no XOFF on TxD, no software flow control left";
     EXPECT_EQ(cfgetospeed(&set), static_cast<speed_t>(B1200));
     EXPECT_EQ(cfgetispeed(&set), static_cast<speed_t>(B1200));
+}
+
+// At the end the port is shareable again, once, whatever ended the run:
+// another program holding it must not leave it exclusive for good.
+TEST(TtyPort, TheEndGivesTheExclusiveUseBack) {
+    FakeSerialCalls kernel;
+    PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);
+    ASSERT_NE(opening.port, nullptr) << opening.message;
+    const std::size_t before = kernel.calls.size();
+    EXPECT_EQ(opening.port->finish(), 0);
+    EXPECT_EQ(opening.port->finish(), 0);
+    const auto calls = kernel.since(before);
+    ASSERT_EQ(calls.size(), 1u) << "once";
+    EXPECT_EQ(calls[0].request, static_cast<unsigned long>(TIOCNXCL));
+    // A device gone away answers with an error: nothing to share, nothing to say.
+    FakeSerialCalls unplugged;
+    PortOpening gone = open_tty_port("/dev/ttyUSB0", unplugged);
+    ASSERT_NE(gone.port, nullptr);
+    unplugged.failing["ioctl"] = EIO;
+    EXPECT_EQ(gone.port->finish(), 0);
 }
 
 TEST(TtyPort, EachRegisterWriteIsOneSystemCall) {
