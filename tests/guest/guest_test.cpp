@@ -262,5 +262,17 @@ TEST_F(Guest, FiguresOfEachBackend) {
     EXPECT_LT(io_total, 60) << "port I/O makes no system call per write";
 }
 
+// The guest's console is on its second port: by any name it is refused
+// with 69 before anything of it changes, and marked in the port list.
+TEST_F(Guest, TheSystemConsoleIsRefusedByAnyName) {
+    for (const char* name : {"console-port", "console-device", "console-link"}) {
+        EXPECT_EQ(console_field("status", name), "69") << name;
+        EXPECT_NE(console_field("stderr", name).find(": is the system console; name another port"), std::string::npos)
+            << name << ": " << console_field("stderr", name);
+    }
+    EXPECT_NE(guest_.console().find("@@list-console /dev/ttyS1  serial  system console@@"), std::string::npos);
+    EXPECT_NE(guest_.console().find("@@done@@"), std::string::npos) << "the console still works after them";
+}
+
 }  // namespace
 }  // namespace linepattern

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
+#include <sys/sysmacros.h>
+
+#include "ports/tty/system_console.h"
 #include "util/printable.h"
 
 namespace linepattern {
@@ -55,9 +59,20 @@ std::string by_id_name(const std::string& dev, const std::string& name) {
     return {};
 }
 
+// A tty's device number, from its "dev" file (major:minor), or 0.
+dev_t device_number(const fs::path& tty) {
+    unsigned major_number = 0, minor_number = 0;
+    char colon = 0;
+    std::istringstream numbers(first_line(tty / "dev"));
+    if (numbers >> major_number >> colon >> minor_number && colon == ':') return makedev(major_number, minor_number);
+    return 0;
+}
+
 }  // namespace
 
-std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std::string& dev) {
+std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std::string& dev,
+                                              const std::string& proc) {
+    const std::vector<dev_t> consoles = system_console_devices(proc);
     std::vector<SerialPortInfo> ports;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(fs::path(sys) / "class" / "tty", error)) {
@@ -78,6 +93,7 @@ std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std:
             port.serial = first_line(usb / "serial");
         }
         port.by_id = by_id_name(dev, name);
+        port.console = is_console(device_number(tty), consoles);
         ports.push_back(port);
     }
     std::sort(ports.begin(), ports.end(),
@@ -90,6 +106,7 @@ std::string port_line(const SerialPortInfo& port) {
     for (const std::string* field : {&port.driver, &port.usb_id, &port.maker, &port.product, &port.serial, &port.by_id}) {
         if (!field->empty()) line += "  " + printable(field->c_str());
     }
+    if (port.console) line += "  system console";
     return line;
 }
 

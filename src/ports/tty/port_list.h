@@ -15,14 +15,17 @@ struct SerialPortInfo {
     std::string usb_id;  // vendor:product, 0403:6001
     std::string maker, product, serial;
     std::string by_id;  // its /dev/serial/by-id/ name, if any
+    bool console = false;  // the system console is on it: never taken
 };
 
-// The ports, sorted by path. `sys` and `dev` stand for /sys and /dev, so
-// that a test can lay out a tree of its own.
-std::vector<SerialPortInfo> list_serial_ports(const std::string& sys = "/sys", const std::string& dev = "/dev");
+// The ports, sorted by path. `sys`, `dev` and `proc` stand for /sys,
+// /dev and /proc, so that a test can lay out a tree of its own.
+std::vector<SerialPortInfo> list_serial_ports(const std::string& sys = "/sys", const std::string& dev = "/dev",
+                                              const std::string& proc = "/proc");
 
 // One line a port: the path, the driver, and for a USB adapter its ID,
-// maker, product, serial number and by-id name, each printable.
+// maker, product, serial number and by-id name, each printable; and
+// "system console" where the console is on it.
 std::string port_line(const SerialPortInfo& port);
 
 }  // namespace linepattern

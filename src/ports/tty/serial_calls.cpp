@@ -5,12 +5,16 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "ports/tty/system_console.h"
+
 namespace linepattern {
 
 namespace {
 
 class SystemSerialCalls final : public SerialCalls {
 public:
+    int stat(const char* path, struct stat* status) override { return ::stat(path, status); }
+    std::vector<dev_t> console_devices() override { return system_console_devices(); }
     int open(const char* path, int flags) override { return ::open(path, flags); }
     int close(int fd) override { return ::close(fd); }
     int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }

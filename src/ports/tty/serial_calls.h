@@ -5,12 +5,18 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <vector>
+
 namespace linepattern {
 
 // Each returns what the system call returns, -1 with errno set on failure.
 class SerialCalls {
 public:
     virtual ~SerialCalls() = default;
+    // What the name is, before anything is opened.
+    virtual int stat(const char* path, struct stat* status) = 0;
+    // The devices of the system console (system_console.h).
+    virtual std::vector<dev_t> console_devices() = 0;
     virtual int open(const char* path, int flags) = 0;
     virtual int close(int fd) = 0;
     virtual int fstat(int fd, struct stat* status) = 0;

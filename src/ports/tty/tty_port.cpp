@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ports/tty/system_console.h"
 #include "util/printable.h"
 #include "ports/uart_lines.h"
 
@@ -105,6 +106,12 @@ PortOpening in_use(const std::string& shown) {
     return refused(EX_TEMPFAIL, "%s: in use by another program", shown.c_str());
 }
 
+PortOpening console_refused(const std::string& shown) {
+    return refused(EX_UNAVAILABLE,
+                   "%s: is the system console; name another port (linepattern --list-ports shows them)",
+                   shown.c_str());
+}
+
 PortOpening open_failure(const char* path, int error) {
     const std::string shown = printable(path);
     switch (error) {
@@ -181,6 +188,14 @@ int TtyPort::failure_status(int error) const {
 }
 
 PortOpening open_tty_port(const char* path, SerialCalls& calls) {
+    // The system console is refused by its device, whatever its name
+    // (/dev/console, /dev/ttyS0, a link), before the opening itself,
+    // which would raise its lines; and once more on what was opened.
+    const std::vector<dev_t> consoles = calls.console_devices();
+    struct stat named {};
+    if (calls.stat(path, &named) == 0 && S_ISCHR(named.st_mode) && is_console(named.st_rdev, consoles)) {
+        return console_refused(printable(path));
+    }
     const int fd = calls.open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == EIO && no_uart_at(path)) return no_uart(path);
@@ -205,6 +220,7 @@ PortOpening open_tty_port(const char* path, SerialCalls& calls) {
         if (errno == EIO && no_uart_at(path)) return give_up(no_uart(path));
         return give_up(refused(EX_UNAVAILABLE, "%s: not a serial device", shown.c_str()));
     }
+    if (is_console(status.st_rdev, consoles)) return give_up(console_refused(shown));
     int lines = 0;
     if (calls.ioctl(fd, TIOCMGET, &lines) != 0) {
         return give_up(refused(EX_UNAVAILABLE, "%s: not a serial port with modem-control lines", shown.c_str()));

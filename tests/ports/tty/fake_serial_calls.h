@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,17 @@ public:
     termios set{};    // what tcsetattr took
     std::vector<termios> given;  // every tcsetattr asked for, taken or not
     int open_flags = 0;
+    dev_t device = makedev(188, 0);                // what the name and the opened file are (ttyUSB0)
+    std::vector<dev_t> consoles = {makedev(5, 1)};  // the system console's devices
+
+    // Queries that change nothing, not recorded.
+    int stat(const char*, struct stat* status) override {
+        *status = {};
+        status->st_mode = character_device ? S_IFCHR : S_IFREG;
+        status->st_rdev = device;
+        return 0;
+    }
+    std::vector<dev_t> console_devices() override { return consoles; }
 
     // A real descriptor, of /dev/null, so that the platform's look at the
     // port (a poll) sees a device that is there.
@@ -48,6 +60,7 @@ public:
     int fstat(int, struct stat* status) override {
         *status = {};
         status->st_mode = character_device ? S_IFCHR : S_IFREG;
+        status->st_rdev = device;
         return record("fstat") ? 0 : -1;
     }
     int flock(int, int operation) override { return record("flock", 0, operation) ? 0 : -1; }

@@ -1,10 +1,12 @@
 #include "ports/tty/port_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "ports/tty/system_console.h"
 #include "support/process.h"
 
 namespace linepattern {
@@ -36,6 +38,7 @@ protected:
         fs::create_directories(com1 / "tty" / "ttyS0");
         link(com1 / "tty" / "ttyS0" / "device", com1);
         write(com1 / "tty" / "ttyS0" / "type", "4");
+        write(com1 / "tty" / "ttyS0" / "dev", "4:64");
         // ttyS3: a port number with no UART behind it.
         const fs::path placeholder = devices / "platform" / "serial8250";
         fs::create_directories(placeholder / "tty" / "ttyS3");
@@ -55,6 +58,7 @@ protected:
         link(serial_port / "driver", sys / "bus" / "usb-serial" / "drivers" / "ftdi_sio");
         fs::create_directories(serial_port / "tty" / "ttyUSB0");
         link(serial_port / "tty" / "ttyUSB0" / "device", serial_port);
+        write(serial_port / "tty" / "ttyUSB0" / "dev", "188:0");
 
         const fs::path classes = sys / "class" / "tty";
         link(classes / "ttyS0", com1 / "tty" / "ttyS0");
@@ -67,8 +71,33 @@ protected:
     testing::TemporaryFolder folder_;
 };
 
+// A server's console on its first UART (console=ttyS0): marked, so that
+// nobody names it as the port.
+TEST_F(FakeMachine, MarksThePortTheSystemConsoleIsOn) {
+    write(folder_.path("proc/consoles"), "tty0                 -WU (E  p  )    4:7\nttyS0                -W- (EC p a)    4:64");
+    const auto ports = list_serial_ports(folder_.path("sys"), folder_.path("dev"), folder_.path("proc"));
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(port_line(ports[0]), folder_.path("dev/ttyS0") + "  serial  system console");
+    EXPECT_FALSE(ports[1].console) << "the adapter is not";
+}
+
+TEST(SystemConsole, ItsDevicesAreDevConsoleAndThoseProcConsolesLists) {
+    const struct {
+        std::string text;
+        std::vector<dev_t> devices;
+    } cases[] = {
+        {"", {makedev(5, 1)}},
+        {"ttyS0                -W- (EC p a)    4:64\n", {makedev(5, 1), makedev(4, 64)}},
+        {"tty0 -WU (EC p  )    4:7\nttyS1 -W- (E  p a)    4:65\n", {makedev(5, 1), makedev(4, 7), makedev(4, 65)}},
+        {"netcon0              -W- (E     )\n", {makedev(5, 1)}},  // a console with no device
+        {"ttyS0 -W- (EC p a) 4:64x\n", {makedev(5, 1)}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(console_devices_of(c.text), c.devices) << c.text;
+}
+
 TEST_F(FakeMachine, ListsThePortsThereAreWithWhatTheySayOfThemselves) {
-    const auto ports = list_serial_ports(folder_.path("sys"), folder_.path("dev"));
+    // No /proc/consoles in the fake machine: no console on any port.
+    const auto ports = list_serial_ports(folder_.path("sys"), folder_.path("dev"), folder_.path("proc"));
     ASSERT_EQ(ports.size(), 2u) << "no placeholder, no virtual terminal";
     EXPECT_EQ(port_line(ports[0]), folder_.path("dev/ttyS0") + "  serial");
     EXPECT_EQ(port_line(ports[1]), folder_.path("dev/ttyUSB0") + "  ftdi_sio  0403:6001  FTDI  FT232R USB UART  A12345  " +

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/sysmacros.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -61,6 +62,27 @@ TEST(TtyPort, OpensExclusivelyAndSetsTheLineFormatLeavingTheBaudRate) {
 
 // At the end the port is shareable again, once, whatever ended the run:
 // another program holding it must not leave it exclusive for good.
+// The system console, by whatever name (/dev/console, /dev/ttyS0 with
+// console=ttyS0, a link to it): refused before it is even opened, which
+// would raise its lines.
+TEST(TtyPort, TheSystemConsoleIsRefusedBeforeItIsOpened) {
+    const struct {
+        const char* name;
+        dev_t device;
+    } cases[] = {{"/dev/console", makedev(5, 1)}, {"/dev/ttyS0", makedev(4, 64)}, {"/dev/serial0", makedev(4, 64)}};
+    for (const auto& c : cases) {
+        FakeSerialCalls kernel;
+        kernel.device = c.device;
+        kernel.consoles = {makedev(5, 1), makedev(4, 64)};
+        const PortOpening opening = open_tty_port(c.name, kernel);
+        EXPECT_EQ(opening.port, nullptr) << c.name;
+        EXPECT_EQ(opening.status, EX_UNAVAILABLE) << c.name;
+        EXPECT_EQ(opening.message, std::string(c.name) +
+                                       ": is the system console; name another port (linepattern --list-ports shows them)");
+        EXPECT_TRUE(kernel.calls.empty()) << c.name << ": not even opened";
+    }
+}
+
 TEST(TtyPort, TheEndGivesTheExclusiveUseBack) {
     FakeSerialCalls kernel;
     PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);

@@ -1,0 +1,24 @@
+// The system console: the devices the kernel writes its console to
+// (often the first serial port of a server or a small board, booted with
+// console=ttyS0). Such a port is never taken: the cycle would hold the
+// console in break at 5 bits, raw, against the kernel and a getty on it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace linepattern {
+
+// The devices of the console: /dev/console itself (5:1) and each device
+// /proc/consoles lists (the text of that file: its last field on each
+// line is the device's major:minor).
+std::vector<dev_t> console_devices_of(const std::string& proc_consoles);
+
+// Those of this system, from /proc/consoles under `proc`.
+std::vector<dev_t> system_console_devices(const std::string& proc = "/proc");
+
+bool is_console(dev_t device, const std::vector<dev_t>& consoles);
+
+}  // namespace linepattern
