@@ -87,7 +87,7 @@ TEST(SerialDevice, WhatIsNotASerialDeviceIsRefused) {
     }
     const Finished missing = run_on(folder.path("ttyUSB9"));
     EXPECT_EQ(missing.exit_status, EX_UNAVAILABLE);
-    expect_one_line(missing, folder.path("ttyUSB9") + ": no such device (No such file or directory)");
+    expect_one_line(missing, folder.path("ttyUSB9") + ": no such device (No such file or directory); linepattern --list-ports shows those there are");
 }
 
 }  // namespace

@@ -274,5 +274,13 @@ TEST_F(Guest, TheSystemConsoleIsRefusedByAnyName) {
     EXPECT_NE(guest_.console().find("@@done@@"), std::string::npos) << "the console still works after them";
 }
 
+// A machine without a serial port: --list-ports prints nothing, and says
+// so to a person on standard error.
+TEST_F(Guest, ListingNoPortsSaysSo) {
+    EXPECT_NE(guest_.console().find("@@list-none-status 0@@"), std::string::npos);
+    EXPECT_NE(guest_.console().find("@@list-none-out @@"), std::string::npos);
+    EXPECT_NE(guest_.console().find("@@list-none-err linepattern: no serial ports found@@"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace linepattern

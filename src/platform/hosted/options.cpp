@@ -10,7 +10,8 @@
 namespace linepattern {
 
 const char* const usage_line =
-    "usage: linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N] [--list-ports] [--help] [--version]";
+    "usage: linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N] [--list-ports] [--help] [--version] "
+    "[PORT]";
 
 namespace {
 
@@ -47,14 +48,18 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
     };
     options = Options{};
     options.port = default_port;
+    bool port_named = false;
     opterr = 0;  // the messages are ours, one line each
     optind = 0;  // glibc: a full reset, so that parsing can run again
     for (;;) {
-        const int option = getopt_long(argc, argv, "+:p:t:hVl", long_options, nullptr);
+        const int option = getopt_long(argc, argv, ":p:t:hVl", long_options, nullptr);
         if (option == -1) break;
         const std::string given = printable(argv[optind - 1]);
         switch (option) {
-            case 'p': options.port = optarg; break;
+            case 'p':
+                options.port = optarg;
+                port_named = true;
+                break;
             case 't': options.trace = optarg; break;
             case 'h': options.action = Options::Action::help; break;
             case 'V': options.action = Options::Action::version; break;
@@ -86,6 +91,12 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
                 const char letter[2] = {static_cast<char>(optopt), '\0'};
                 return refuse("unknown option '-" + printable(letter) + "'");
         }
+    }
+    // The port may also be named on its own, as terminal programs take it
+    // (linepattern /dev/ttyUSB0), once; getopt has put such words last.
+    if (optind < argc && !port_named) {
+        options.port = argv[optind++];
+        port_named = true;
     }
     if (optind < argc) return refuse("unexpected argument '" + printable(argv[optind]) + "'");
     if (options.port[0] == '\0') return refuse("the port name is empty");

@@ -1,6 +1,6 @@
 // The command line every platform shares:
 //   linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N]
-//               [--list-ports] [--help] [--version]
+//               [--list-ports] [--help] [--version] [PORT]
 // Each platform gives its own default port and help text.
 #pragma once
 

@@ -64,7 +64,12 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
     }
     if (options.action == Options::Action::help) return print(help_text().c_str());
     if (options.action == Options::Action::version) return print("linepattern " LINEPATTERN_VERSION "\n");
-    if (options.action == Options::Action::list_ports) return print(port_list().c_str());
+    if (options.action == Options::Action::list_ports) {
+        const std::string lines = port_list();
+        // Nothing on standard output, as a script expects; a word for a person.
+        if (lines.empty()) report("no serial ports found");
+        return print(lines.c_str());
+    }
 
     prepare_standard_streams();
     if (options.trace != nullptr) {

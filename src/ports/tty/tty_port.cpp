@@ -118,7 +118,8 @@ PortOpening open_failure(const char* path, int error) {
         case ENOENT:
         case ENODEV:
         case ENXIO:
-            return refused(EX_UNAVAILABLE, "%s: no such device (%s)", shown.c_str(), std::strerror(error));
+            return refused(EX_UNAVAILABLE, "%s: no such device (%s); linepattern --list-ports shows those there are",
+                           shown.c_str(), std::strerror(error));
         case EACCES:
         case EPERM:
             return refused(EX_NOPERM, "%s: permission denied; %s", shown.c_str(), who_may_open(path).c_str());

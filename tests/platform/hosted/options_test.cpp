@@ -50,6 +50,11 @@ TEST(Options, AcceptsThePortTheTraceAndTheInformationalOptions) {
         {{"--help"}, Options::Action::help, default_port, nullptr},
         {{"-h"}, Options::Action::help, default_port, nullptr},
         {{"--version"}, Options::Action::version, default_port, nullptr},
+        // The port named last on its own, as terminal programs take it.
+        {{"/dev/ttyUSB0"}, Options::Action::run, "/dev/ttyUSB0", nullptr},
+        {{"--trace", "t.vcd", "sim"}, Options::Action::run, "sim", "t.vcd"},
+        {{"sim", "--trace", "t.vcd"}, Options::Action::run, "sim", "t.vcd"},
+        {{"--", "-odd-name"}, Options::Action::run, "-odd-name", nullptr},
     };
     for (const auto& c : cases) {
         const Parsed parsed = parse(c.arguments);
@@ -110,7 +115,8 @@ TEST(Options, RefusesWrongUseWithOneLineAndUsageStatus) {
         {{"--version=1"}, "option '--version' takes no value"},
         // Control characters are shown escaped, never raw.
         {{"--\x1b[2J"}, "unknown option '--\\e[2J'"},
-        {{"sim\nlinepattern: fake"}, "unexpected argument 'sim\\nlinepattern: fake'"},
+        {{"sim", "x\nlinepattern: fake"}, "unexpected argument 'x\\nlinepattern: fake'"},
+        {{"sim", "io"}, "unexpected argument 'io'"},  // the port is named once
     };
     for (const auto& c : cases) {
         const Parsed parsed = parse(c.arguments);

@@ -336,7 +336,15 @@ TEST(WineRun, TheConsoleTakesKeysAndIgnoresAllButEscape) {
     EXPECT_TRUE(testing::wait_until([&] { return testing::frames_so_far(trace) >= 4; }, 60s));
     const std::size_t before_keys = testing::frames_so_far(trace);
     const char* const keys[] = {"F1", "Up", "a", "C-c"};
-    for (const char* key : keys) pane.send_keys(key);
+    // A key a cycle: each reaches Wine's console alone, so that its
+    // escape sequence is never read in two parts (whose ESC would be an
+    // Escape of Wine's making).
+    for (const char* key : keys) {
+        const std::size_t before = testing::frames_so_far(trace);
+        pane.send_keys(key);
+        EXPECT_TRUE(testing::wait_until(
+            [&] { return !read_file(status).empty() || testing::frames_so_far(trace) >= before + 4; }, 60s));
+    }
     // One key a cycle, and a cycle more: every one of them was taken and
     // ignored, and the run goes on.
     const std::size_t past_keys = before_keys + 4 * (std::size(keys) + 1);
