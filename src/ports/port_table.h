@@ -17,4 +17,8 @@ PortOpening open_port(const char* name, const char* trace_path = nullptr);
 // its trace created, with the user's own rights.
 bool needs_rights_to_open(const char* name);
 
+// The file a port name stands for, to be compared with a trace's, or null
+// for a port the table knows by its name (sim, io, COMn).
+const char* device_path_of(const char* name);
+
 }  // namespace linepattern

@@ -50,6 +50,13 @@ bool needs_rights_to_open(const char* name) {
     return false;
 }
 
+const char* device_path_of(const char* name) {
+    for (const PortKind& kind : port_kinds) {
+        if (std::strcmp(kind.name, name) == 0) return nullptr;
+    }
+    return name;
+}
+
 PortOpening open_port(const char* name, const char* trace_path) {
     PortOpening opening = open_backend(name);
     if (!opening.port) return opening;

@@ -12,6 +12,9 @@ namespace linepattern {
 
 bool needs_rights_to_open(const char*) { return false; }
 
+// Every port is known by its name: COMn is a device name to a trace.
+const char* device_path_of(const char*) { return nullptr; }
+
 // sim, or a COM port by name.
 PortOpening open_port(const char* name, const char* trace_path) {
     PortOpening opening;

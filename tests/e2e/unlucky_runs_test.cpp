@@ -139,6 +139,10 @@ const Case cases[] = {
      "trace input.txt: is standard input; name another file", false, "printf 'AB' > input.txt"},
     {"trace_is_output", "exec $LP --port sim --trace out.txt < /dev/null > out.txt", 0, EX_USAGE,
      "trace out.txt: is standard output; name another file", false, "touch out.txt"},
+    // As standard error, its one line goes there: nothing in err, and a
+    // refusal's status, where a run would have ended with 0.
+    {"trace_is_error", "exec $LP --port sim --trace e.txt < /dev/null 2> e.txt", 0, EX_USAGE, "", false,
+     "touch e.txt"},
     // Names: never cut, never raw, never empty.
     {"long_trace_name", "exec $LP --port sim --trace " + long_folder + "/t.vcd < /dev/null", 0, EX_CANTCREAT,
      "trace " + long_folder + "/t.vcd: No such file or directory", false},

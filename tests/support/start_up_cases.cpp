@@ -28,6 +28,9 @@ const std::vector<StartUpCase>& start_up_cases() {
         // The trace would destroy the input, or the program read its own trace.
         {"trace_is_input", true, true, {"--port", "sim", "--trace", "{trace}"}, "input.txt", Input::the_trace,
          EX_USAGE, "trace {trace}: is standard input; name another file", 0},
+        // The port itself as the trace: the trace would go into the port.
+        {"trace_is_the_port", true, false, {"--port", "{port}", "--trace", "{port}"}, "unused", Input::empty_pipe,
+         EX_USAGE, "trace {port}: is the port; name another file", 0},
         // Not open at all: read as empty, one cycle, the break held.
         {"input_closed", true, true, {"--port", "sim", "--trace", "{trace}"}, "t.vcd", Input::closed, 0, "", 4},
         // A name in any script, written as named.

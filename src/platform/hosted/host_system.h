@@ -53,9 +53,10 @@ void prepare_standard_streams();
 // or a sysexits status with a one-line reason in `reason`.
 int give_up_borrowed_rights(const char* port, std::string& reason);
 
-// Why `path` cannot be the trace: it names standard input or output, or
-// (on Windows) a device rather than a file. Empty when it can.
-std::string trace_refusal(const char* path);
+// Why `path` cannot be the trace: it names standard input, output or
+// error, or the port's file `port` (null for a port known by its name),
+// or (on Windows) a device rather than a file. Empty when it can.
+std::string trace_refusal(const char* path, const char* port);
 
 // The lines --list-ports prints, one a port.
 std::string port_list();

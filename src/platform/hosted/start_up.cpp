@@ -74,9 +74,10 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
     prepare_standard_streams();
     if (options.trace != nullptr) {
         // Refused before anything is created: the trace would destroy the
-        // input, or the program would read its own trace, or the trace
-        // would go to a device instead of a file.
-        if (const std::string why = trace_refusal(options.trace); !why.empty()) {
+        // input, the program would read its own trace or write its
+        // messages into it, or the trace would go to a device (the port
+        // itself) instead of a file.
+        if (const std::string why = trace_refusal(options.trace, device_path_of(options.port)); !why.empty()) {
             report("trace %s: %s", printable(options.trace).c_str(), why.c_str());
             return EX_USAGE;
         }

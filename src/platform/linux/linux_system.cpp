@@ -41,13 +41,20 @@ int give_up_borrowed_rights(const char* port, std::string& reason) {
     return status;
 }
 
-// The same file (device and inode) as standard input or output. Only a
-// regular file counts: /dev/null as both is no harm.
-std::string trace_refusal(const char* path) {
+// The same file (device and inode) as standard input, output or error:
+// only a regular file counts (/dev/null as all three is no harm). Or the
+// port itself (--port X --trace X would write the trace into the port).
+std::string trace_refusal(const char* path, const char* port) {
     struct stat trace {};
-    if (stat(path, &trace) != 0 || !S_ISREG(trace.st_mode)) return {};
-    const char* const names[] = {"standard input", "standard output"};
-    for (int fd = 0; fd <= 1; ++fd) {
+    if (stat(path, &trace) != 0) return {};
+    struct stat named {};
+    if (port != nullptr && stat(port, &named) == 0 && ((S_ISCHR(trace.st_mode) && S_ISCHR(named.st_mode) && trace.st_rdev == named.st_rdev) ||
+                                    (trace.st_dev == named.st_dev && trace.st_ino == named.st_ino))) {
+        return "is the port; name another file";
+    }
+    if (!S_ISREG(trace.st_mode)) return {};
+    const char* const names[] = {"standard input", "standard output", "standard error"};
+    for (int fd = 0; fd <= 2; ++fd) {
         struct stat stream {};
         if (fstat(fd, &stream) == 0 && stream.st_dev == trace.st_dev && stream.st_ino == trace.st_ino) {
             return std::string("is ") + names[fd] + "; name another file";

@@ -26,6 +26,11 @@ PortOpening open_io_port(IoCalls* calls, GiveUpRoot give_up_root) {
         if (error == EPERM) {
             return refused(EX_NOPERM, "io: permission denied: port I/O needs root or CAP_SYS_RAWIO");
         }
+        // A kernel built without port I/O for programs (CONFIG_X86_IOPL_IOPERM off).
+        if (error == ENOSYS) {
+            return refused(EX_UNAVAILABLE,
+                           "io: this kernel gives programs no port I/O; name the serial device instead (/dev/ttyS0)");
+        }
         return refused(EX_OSERR, "io: cannot get port I/O: %s", std::strerror(error));
     }
     PortOpening opening;

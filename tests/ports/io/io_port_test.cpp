@@ -54,13 +54,24 @@ TEST(IoPort, AsksForExactlyTheTwoRegistersAndWritesOnlyThem) {
                                    {0x3FB, 0x40}, {0x3FC, 0x40}}));
 }
 
-TEST(IoPort, WithoutThePrivilegeAClearError) {
-    FakeIoCalls machine;
-    machine.allow_error = EPERM;
-    const PortOpening opening = open_io_port(&machine, root_cannot_be_given_up);
-    EXPECT_EQ(opening.port, nullptr);
-    EXPECT_EQ(opening.status, EX_NOPERM);
-    EXPECT_EQ(opening.message, "io: permission denied: port I/O needs root or CAP_SYS_RAWIO");
+TEST(IoPort, EachRefusalOfPortIoSaysWhatToDo) {
+    const struct {
+        int error;
+        int status;
+        const char* message;
+    } cases[] = {
+        {EPERM, EX_NOPERM, "io: permission denied: port I/O needs root or CAP_SYS_RAWIO"},
+        {ENOSYS, EX_UNAVAILABLE, "io: this kernel gives programs no port I/O; name the serial device instead (/dev/ttyS0)"},
+        {EINVAL, EX_OSERR, "io: cannot get port I/O: Invalid argument"},
+    };
+    for (const auto& c : cases) {
+        FakeIoCalls machine;
+        machine.allow_error = c.error;
+        const PortOpening opening = open_io_port(&machine, root_cannot_be_given_up);
+        EXPECT_EQ(opening.port, nullptr);
+        EXPECT_EQ(opening.status, c.status) << c.message;
+        EXPECT_EQ(opening.message, c.message);
+    }
 }
 
 TEST(IoPort, ARootThatCannotBeGivenUpStopsTheRun) {
