@@ -46,18 +46,17 @@ OrderlyEnd::OrderlyEnd(ExitFunction exit_function)
     : exit_function_(exit_function != nullptr ? exit_function : std::exit) {}
 
 void OrderlyEnd::put_right(int& status) {
-    if (ending_) return;  // a failure while ending must not loop back here
-    ending_ = true;
-    if (console_ != nullptr) console_->restore();
-    if (port_ == nullptr) return;
-    if (const int error = port_->finish(); error != 0) {
-        report("%s", port_->describe_failure(error).c_str());
-        if (status == 0) status = EX_IOERR;
+    // A failure while ending must not loop back into this part.
+    if (!ending_) {
+        ending_ = true;
+        if (console_ != nullptr) console_->restore();
+        if (port_ != nullptr) {
+            if (const int error = port_->finish(); error != 0) {
+                report("%s", port_->describe_failure(error).c_str());
+                if (status == 0) status = EX_IOERR;
+            }
+        }
     }
-}
-
-void OrderlyEnd::put_everything_right(int& status) {
-    put_right(status);
     // What is left of standard output, checked as every write is.
     if (std::fflush(stdout) != 0 && status == 0) {
         report("standard output: %s", std::strerror(errno));
@@ -66,7 +65,7 @@ void OrderlyEnd::put_everything_right(int& status) {
 }
 
 void OrderlyEnd::finish(int status) {
-    put_everything_right(status);
+    put_right(status);
     exit_function_(status);
     std::abort();  // an exit function that returns is a fault of the caller
 }
@@ -81,7 +80,7 @@ void OrderlyEnd::fail(int status, const char* format, ...) {
 
 void OrderlyEnd::finish_after_signal(int number) {
     int status = 128 + number;
-    put_everything_right(status);
+    put_right(status);
     die_by_signal(number);
     exit_function_(status);
     std::abort();

@@ -46,9 +46,9 @@ public:
     [[noreturn]] void port_failed(int error);
 
 private:
+    // The console and the port put right, and what is left of standard
+    // output flushed; a failure turns a status of 0 into EX_IOERR.
     void put_right(int& status);
-    // put_right, and what is left of standard output flushed.
-    void put_everything_right(int& status);
 
     ExitFunction exit_function_;
     ConsoleState* console_ = nullptr;

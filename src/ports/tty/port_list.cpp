@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <system_error>
-
-#include <sys/sysmacros.h>
 
 #include "ports/tty/system_console.h"
 #include "util/printable.h"
@@ -61,11 +58,8 @@ std::string by_id_name(const std::string& dev, const std::string& name) {
 
 // A tty's device number, from its "dev" file (major:minor), or 0.
 dev_t device_number(const fs::path& tty) {
-    unsigned major_number = 0, minor_number = 0;
-    char colon = 0;
-    std::istringstream numbers(first_line(tty / "dev"));
-    if (numbers >> major_number >> colon >> minor_number && colon == ':') return makedev(major_number, minor_number);
-    return 0;
+    dev_t device = 0;
+    return device_number_of(first_line(tty / "dev"), device) ? device : 0;
 }
 
 }  // namespace

@@ -15,13 +15,8 @@ std::vector<dev_t> console_devices_of(const std::string& proc_consoles) {
     while (std::getline(lines, line)) {
         // "ttyS0                -W- (EC p a)    4:64": the last field.
         const std::size_t last = line.find_last_of(" \t");
-        const std::string field = line.substr(last == std::string::npos ? 0 : last + 1);
-        unsigned major_number = 0, minor_number = 0;
-        char colon = 0, rest = 0;
-        std::istringstream numbers(field);
-        if (numbers >> major_number >> colon >> minor_number && colon == ':' && !(numbers >> rest)) {
-            devices.push_back(makedev(major_number, minor_number));
-        }
+        dev_t device = 0;
+        if (device_number_of(line.substr(last == std::string::npos ? 0 : last + 1), device)) devices.push_back(device);
     }
     return devices;
 }
@@ -31,6 +26,15 @@ std::vector<dev_t> system_console_devices(const std::string& proc) {
     std::ostringstream text;
     text << in.rdbuf();
     return console_devices_of(text.str());
+}
+
+bool device_number_of(const std::string& text, dev_t& device) {
+    unsigned major_number = 0, minor_number = 0;
+    char colon = 0, rest = 0;
+    std::istringstream numbers(text);
+    if (!(numbers >> major_number >> colon >> minor_number) || colon != ':' || numbers >> rest) return false;
+    device = makedev(major_number, minor_number);
+    return true;
 }
 
 bool is_console(dev_t device, const std::vector<dev_t>& consoles) {

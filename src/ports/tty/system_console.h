@@ -21,4 +21,7 @@ std::vector<dev_t> system_console_devices(const std::string& proc = "/proc");
 
 bool is_console(dev_t device, const std::vector<dev_t>& consoles);
 
+// A device number written as the kernel writes it ("4:64"), nothing else.
+bool device_number_of(const std::string& text, dev_t& device);
+
 }  // namespace linepattern
