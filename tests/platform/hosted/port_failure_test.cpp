@@ -133,13 +133,15 @@ TEST(TraceFailure, AWriteThatFailsMidRunEndsItWithAMessage) {
 
 // A port that can go away, as a USB adapter does: its watched descriptor
 // is the reading end of a pipe, which reports POLLHUP once every writing
-// end is closed. It unplugs itself at a given write, or the test unplugs
-// it by closing its own writing end.
+// end is closed. It unplugs itself at a given write (its pipe its own,
+// made in the child), or the test unplugs it by closing the writing end
+// of a pipe it made (the child holds none).
 class UnpluggablePort final : public PortBackend {
 public:
-    UnpluggablePort(const int (&ends)[2], int unplug_at_write) : unplug_at_(unplug_at_write) {
+    explicit UnpluggablePort(int unplug_at_write) : unplug_at_(unplug_at_write) { EXPECT_EQ(pipe(ends_), 0); }
+    explicit UnpluggablePort(const int (&ends)[2]) {
         ends_[0] = ends[0];
-        ends_[1] = ends[1];
+        ends_[1] = -1;
     }
     int write_port(std::uint16_t port, std::uint8_t value) override {
         if (++writes_ == unplug_at_) unplug();
@@ -158,7 +160,7 @@ private:
     }
     SimPort port_;
     int ends_[2] = {-1, -1};
-    int unplug_at_, writes_ = 0;
+    int unplug_at_ = 0, writes_ = 0;
 };
 
 constexpr const char* gone = "linepattern: /dev/ttyUSB0: the port failed during the run: No such device\n";
@@ -166,14 +168,9 @@ constexpr const char* gone = "linepattern: /dev/ttyUSB0: the port failed during 
 // Unplugged after the first frame: the pause that follows it notices, and
 // the run ends there, not at the next frame's first write.
 TEST(PortRemoval, InAPauseEndsTheRunThere) {
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
     testing::TemporaryFolder folder;
     // The break, then the first frame's 48 writes.
-    // The child's writing end is the port's own; the test's goes at once.
-    const Outcome outcome = run([&] { return std::make_unique<UnpluggablePort>(ends, 49); }, folder.path("t.vcd"),
-                                -1, 8, [&](pid_t) { close(ends[1]); });
-    close(ends[0]);
+    const Outcome outcome = run([] { return std::make_unique<UnpluggablePort>(49); }, folder.path("t.vcd"));
     EXPECT_EQ(outcome.status, EX_IOERR);
     EXPECT_EQ(outcome.err, gone);
     const auto vcd = testing::parse_vcd(testing::read_file(folder.path("t.vcd")));
@@ -188,7 +185,7 @@ TEST(PortRemoval, WhileWaitingForInputEndsTheRun) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     testing::TemporaryFolder folder;
-    const Outcome outcome = run([&] { return std::make_unique<UnpluggablePort>(ends, 0); }, folder.path("t.vcd"),
+    const Outcome outcome = run([&] { return std::make_unique<UnpluggablePort>(ends); }, folder.path("t.vcd"),
                                 ends[1], 1, [&](pid_t child) {
                                     EXPECT_TRUE(testing::wait_until([&] { return testing::waits_for_input(child); }));
                                     close(ends[1]);
