@@ -92,6 +92,7 @@ Running::Running(const Launch& launch)
     }
     posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_TRUNC, 0);
+    if (launch.output_to_error) posix_spawn_file_actions_adddup2(&actions, 2, 1);
     // A session of its own: the program has no controlling terminal.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

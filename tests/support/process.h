@@ -31,6 +31,9 @@ struct Launch {
     // With `stdin_pipe`: the pipe is left open after its bytes, so that
     // the program waits for more, until the Running object goes.
     bool stdin_left_open = false;
+    // Standard output the same open file as standard error (2>&1), whose
+    // bytes are then all in Finished::err.
+    bool output_to_error = false;
     std::vector<std::string> environment;  // NAME=value, added to a minimal one
 };
 

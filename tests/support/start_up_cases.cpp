@@ -43,6 +43,16 @@ const std::vector<StartUpCase>& start_up_cases() {
          EX_USAGE, "trace {trace}: names a device, not a file, on Windows; name another file", 0},
         {"trace_named_lpt1", false, true, {"--port", "sim", "--trace", "{trace}"}, "LPT1.txt", Input::empty_pipe,
          EX_USAGE, "trace {trace}: names a device, not a file, on Windows; name another file", 0},
+        // "-" is standard output, and the trace all it holds: the NO87
+        // message goes to standard error then.
+        {"trace_to_standard_output", true, true, {"--port", "sim", "--trace", "-"}, "-", Input::empty_pipe, 0, "", 4},
+        {"no87_beside_a_trace_on_output", true, true, {"--port", "sim", "--trace", "-"}, "-", Input::empty_pipe, 0,
+         "", 4, StartUpCase::Output::own_file, "  no coprocessor"},
+        // Standard output is standard error's file: the messages would land
+        // in the trace.
+        {"trace_to_output_that_is_error", true, true, {"--port", "sim", "--trace", "-"}, "-", Input::empty_pipe,
+         EX_USAGE, "trace standard output: is standard error; name another file", 0,
+         StartUpCase::Output::standard_error},
         // A terminal given as the port: refused before anything of it changes.
         {"port_without_modem_lines", true, true, {"--port", "{port}", "--trace", "{trace}"}, "t.vcd",
          Input::empty_pipe, EX_UNAVAILABLE, "{port}: not a serial port with modem-control lines", 0},
@@ -59,7 +69,10 @@ std::string with_names(const std::string& text, const std::string& trace, const 
 
 void check_start_up_case(const StartUpCase& c, const TemporaryFolder& folder, const std::string& port, Launch launch) {
     SCOPED_TRACE(c.name);
-    const std::string trace = folder.path(c.trace_name);
+    const bool on_output = std::string(c.trace_name) == "-";
+    const std::string trace = on_output ? "-" : folder.path(c.trace_name);
+    launch.output_to_error = c.output == StartUpCase::Output::standard_error;
+    if (c.no87 != nullptr) launch.environment.push_back(std::string("NO87=") + c.no87);
     for (const std::string& argument : c.arguments) launch.arguments.push_back(with_names(argument, trace, port));
     switch (c.input) {
         case StartUpCase::Input::empty_pipe:
@@ -75,7 +88,10 @@ void check_start_up_case(const StartUpCase& c, const TemporaryFolder& folder, co
     }
     const Finished finished = Running(launch).wait(std::chrono::seconds(120));
     EXPECT_EQ(finished.exit_status, c.status) << finished.err;
-    if (c.message.empty()) {
+    if (c.no87 != nullptr) {
+        // The NO87 message, whole, where it cannot spoil the trace.
+        EXPECT_EQ(finished.err, "no coprocessor\r\n");
+    } else if (c.message.empty()) {
         EXPECT_EQ(finished.err, "");
     } else {
         // The system's reason may follow, on the same line.
@@ -87,7 +103,7 @@ void check_start_up_case(const StartUpCase& c, const TemporaryFolder& folder, co
         EXPECT_TRUE(read_file(trace) == refused_input) << "the input untouched";
     }
     if (c.frames == 0) return;
-    const auto vcd = parse_vcd(read_file(trace));
+    const auto vcd = parse_vcd(on_output ? finished.out : read_file(trace));
     ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
     const auto frames = decode_frames(vcd, 20 * trace_units_per_ms);
     ASSERT_EQ(frames.size(), c.frames);

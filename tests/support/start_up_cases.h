@@ -19,13 +19,16 @@ struct StartUpCase {
     // case's folder, "{port}" a port without modem-control lines (a
     // pseudo-terminal) by the system's name for it.
     std::vector<std::string> arguments;
-    const char* trace_name;  // the trace's name in the case's folder
+    const char* trace_name;  // the trace's name in the case's folder; "-": standard output
     enum class Input { empty_pipe, the_trace, closed } input;
     int status;
     // The one line on stderr after "linepattern: ", "{trace}"/"{port}" put
     // in, up to the system's reason; empty: nothing on stderr.
     std::string message;
     std::size_t frames;   // the trace's frames when it is written
+    enum class Output { own_file, standard_error } output = Output::own_file;
+    // NO87's value, if set: its message, CR LF, is then all of stderr.
+    const char* no87 = nullptr;
 };
 
 const std::vector<StartUpCase>& start_up_cases();

@@ -16,6 +16,7 @@
 #include "platform/hosted/orderly_end.h"
 #include "platform/hosted/run_program.h"
 #include "ports/port_table.h"
+#include "ports/trace/trace_file.h"
 #include "util/printable.h"
 
 #ifndef LINEPATTERN_VERSION
@@ -33,7 +34,8 @@ std::string help_text() {
                        "(or, with input redirected, a byte 27 or the end of input).\n"
                        "\n") +
            system_text.port_option_help +
-           "  -t, --trace FILE  write the lines as a Value Change Dump to FILE\n"
+           "  -t, --trace FILE  write the lines as a Value Change Dump to FILE (- for\n"
+           "                    standard output)\n"
            "      --no-input    read no key and no byte: only a signal or --cycles ends it\n"
            "      --cycles N    end after N cycles, as Escape does, the break released\n" +
            system_text.list_option_help +
@@ -78,7 +80,8 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
         // messages into it, or the trace would go to a device (the port
         // itself) instead of a file.
         if (const std::string why = trace_refusal(options.trace, device_path_of(options.port)); !why.empty()) {
-            report("trace %s: %s", printable(options.trace).c_str(), why.c_str());
+            const std::string name = names_standard_output(options.trace) ? "standard output" : printable(options.trace);
+            report("trace %s: %s", name.c_str(), why.c_str());
             return EX_USAGE;
         }
     }
@@ -97,8 +100,11 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
         return opening.status;
     }
 
-    if (const int failure = write_no87_message(std::getenv("NO87"), stdout); failure != 0) {
-        end.fail(EX_IOERR, "standard output: %s", std::strerror(failure));
+    // With the trace on standard output the message goes to standard
+    // error, so that the trace stays a trace.
+    const bool trace_on_output = options.trace != nullptr && names_standard_output(options.trace);
+    if (const int failure = write_no87_message(std::getenv("NO87"), trace_on_output ? stderr : stdout); failure != 0) {
+        end.fail(EX_IOERR, "%s: %s", trace_on_output ? "standard error" : "standard output", std::strerror(failure));
     }
 
     TimeSource& clock = settings.clock != nullptr ? *settings.clock : system_time_source();

@@ -16,6 +16,7 @@
 #include "platform/linux/terminal/console.h"
 #include "platform/linux/terminal/keyboard.h"
 #include "ports/io/privileges.h"
+#include "ports/trace/trace_file.h"
 #include "util/printable.h"
 #include "ports/tty/port_list.h"
 
@@ -45,8 +46,9 @@ int give_up_borrowed_rights(const char* port, std::string& reason) {
 // only a regular file counts (/dev/null as all three is no harm). Or the
 // port itself (--port X --trace X would write the trace into the port).
 std::string trace_refusal(const char* path, const char* port) {
+    const bool to_output = names_standard_output(path);
     struct stat trace {};
-    if (stat(path, &trace) != 0) return {};
+    if ((to_output ? fstat(STDOUT_FILENO, &trace) : stat(path, &trace)) != 0) return {};
     struct stat named {};
     if (port != nullptr && stat(port, &named) == 0 && ((S_ISCHR(trace.st_mode) && S_ISCHR(named.st_mode) && trace.st_rdev == named.st_rdev) ||
                                     (trace.st_dev == named.st_dev && trace.st_ino == named.st_ino))) {
@@ -55,6 +57,7 @@ std::string trace_refusal(const char* path, const char* port) {
     if (!S_ISREG(trace.st_mode)) return {};
     const char* const names[] = {"standard input", "standard output", "standard error"};
     for (int fd = 0; fd <= 2; ++fd) {
+        if (to_output && fd == STDOUT_FILENO) continue;
         struct stat stream {};
         if (fstat(fd, &stream) == 0 && stream.st_dev == trace.st_dev && stream.st_ino == trace.st_ino) {
             return std::string("is ") + names[fd] + "; name another file";

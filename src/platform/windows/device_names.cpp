@@ -24,6 +24,10 @@ bool reserved(const std::wstring& name) {
     return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
 }
 
+bool usable_disk_file(HANDLE handle) {
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
+}
+
 // The volume and the file's ID on it. Under Wine a handle inherited from
 // a Unix descriptor answers only FileIdInfo, with its volume as 0.
 bool same_file(HANDLE a, HANDLE b) {
@@ -60,8 +64,12 @@ bool names_a_device(const std::wstring& path) {
     return reserved(upper(name));
 }
 
+bool same_disk_file(HANDLE file, HANDLE handle) {
+    return usable_disk_file(file) && usable_disk_file(handle) && same_file(file, handle);
+}
+
 bool same_disk_file(const std::wstring& path, HANDLE handle) {
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return false;
+    if (!usable_disk_file(handle)) return false;
     const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;

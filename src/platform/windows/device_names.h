@@ -17,4 +17,7 @@ bool names_a_device(const std::wstring& path);
 // Whether `path` is an existing disk file that `handle` has open too.
 bool same_disk_file(const std::wstring& path, HANDLE handle);
 
+// Whether two handles have the same disk file open.
+bool same_disk_file(HANDLE file, HANDLE handle);
+
 }  // namespace linepattern

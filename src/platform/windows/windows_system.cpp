@@ -14,6 +14,7 @@
 #include "platform/windows/console_control.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/device_names.h"
+#include "ports/trace/trace_file.h"
 #include "ports/com/com_port_list.h"
 #include "util/windows/system_message.h"
 #include "util/windows/wide_text.h"
@@ -85,10 +86,17 @@ int give_up_borrowed_rights(const char*, std::string&) { return 0; }
 
 // A COM port is a device name too, so the port itself is refused above.
 std::string trace_refusal(const char* path, const char*) {
-    const std::wstring wide = wide_of(path);
-    if (names_a_device(wide)) return "names a device, not a file, on Windows; name another file";
     const char* const names[] = {"standard input", "standard output", "standard error"};
     const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    if (names_standard_output(path)) {
+        const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+        for (int i : {0, 2}) {
+            if (same_disk_file(output, GetStdHandle(streams[i]))) return std::string("is ") + names[i] + "; name another file";
+        }
+        return {};
+    }
+    const std::wstring wide = wide_of(path);
+    if (names_a_device(wide)) return "names a device, not a file, on Windows; name another file";
     for (int i = 0; i < 3; ++i) {
         if (same_disk_file(wide, GetStdHandle(streams[i]))) return std::string("is ") + names[i] + "; name another file";
     }

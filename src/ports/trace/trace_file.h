@@ -9,7 +9,11 @@
 
 namespace linepattern {
 
-// Creates or truncates `path` for writing; `file` is the handle.
+// "-" names standard output, as is usual; "./-" is a file of that name.
+inline bool names_standard_output(const char* path) { return path[0] == '-' && path[1] == '\0'; }
+
+// Creates or truncates `path` for writing; `file` is the handle. For "-",
+// a handle of its own on standard output, in binary mode.
 int create_trace_file(const char* path, int& file);
 
 // Writes up to `size` bytes; `written` is how many went. EINTR is the
@@ -17,6 +21,7 @@ int create_trace_file(const char* path, int& file);
 int write_trace_file(int file, const char* data, std::size_t size, std::size_t& written);
 
 // Cuts the file back to `size` bytes (a pipe cannot be cut: no harm).
+// Never asked of standard output, which may hold what others wrote.
 int cut_trace_file(int file, std::uint64_t size);
 
 int close_trace_file(int file);

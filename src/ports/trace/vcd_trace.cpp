@@ -33,7 +33,8 @@ VcdTrace::~VcdTrace() {
 
 int VcdTrace::open(const char* path, bool with_device, timespec wall) {
     if (const int error = create_trace_file(path, fd_); error != 0) return error;
-    path_ = path;
+    to_standard_output_ = names_standard_output(path);
+    path_ = to_standard_output_ ? "standard output" : path;
     wires_ = line_wires + (with_device ? device_wires : 0);
 
     append("$version linepattern $end\n$timescale 1ns $end\n");
@@ -164,8 +165,7 @@ int VcdTrace::flush() {
             // is cut back to the last whole one, which needs no space, so
             // that it stays a valid trace up to the failure. A pipe cannot
             // be cut; nothing is lost by trying.
-            const int cut = cut_trace_file(fd_, written_ + last_record_start(done));
-            (void)cut;
+            if (!to_standard_output_) (void)cut_trace_file(fd_, written_ + last_record_start(done));
             used_ = 0;  // what could not be written is lost; the caller ends the run
             failed_ = true;
             return error;

@@ -30,7 +30,8 @@ public:
     VcdTrace& operator=(const VcdTrace&) = delete;
     ~VcdTrace();
 
-    // Creates (or truncates) the file and writes the header, which gives
+    // Creates (or truncates) the file, or takes standard output for "-",
+    // and writes the header, which gives
     // `wall`, the wall clock's time at time 0. Returns 0 or an errno value.
     int open(const char* path, bool with_device, timespec wall);
 
@@ -47,6 +48,7 @@ public:
     // reported already, it only lets go of the file.
     int close(std::uint64_t time_ns);
 
+    // The file's name, or "standard output", for messages.
     const char* path() const { return path_.c_str(); }
 
 private:
@@ -64,6 +66,7 @@ private:
 
     int fd_ = -1;
     bool failed_ = false;
+    bool to_standard_output_ = false;
     std::string path_;
     int wires_ = line_wires;
     char values_[line_wires + device_wires] = {};

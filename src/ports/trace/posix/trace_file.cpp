@@ -10,6 +10,10 @@
 namespace linepattern {
 
 int create_trace_file(const char* path, int& file) {
+    if (names_standard_output(path)) {
+        file = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        return file < 0 ? errno : 0;
+    }
     // Non-blocking, so that a FIFO nobody reads refuses at once (ENXIO)
     // instead of holding the program in open; writes block as usual.
     file = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);

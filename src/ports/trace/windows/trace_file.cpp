@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "util/windows/wide_text.h"
@@ -15,6 +16,12 @@
 namespace linepattern {
 
 int create_trace_file(const char* path, int& file) {
+    if (names_standard_output(path)) {
+        file = _dup(_fileno(stdout));
+        if (file < 0) return errno;
+        _setmode(file, _O_BINARY);
+        return 0;
+    }
     file = _wopen(wide_of(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     return file < 0 ? errno : 0;
 }
