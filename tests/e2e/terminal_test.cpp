@@ -12,7 +12,9 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "support/expected_frames.h"
 #include "support/process.h"
@@ -64,7 +66,7 @@ protected:
         std::ofstream(script) << "cd '" << folder_.path("") << "'\n"
                               << "stty -g > before\n"
                               << "sh -c 'echo $$ > pid; exec " << LINEPATTERN_BINARY
-                              << " --port " << port << " --trace t.vcd'\n"
+                              << " --port " << port << " --trace t.vcd" << more_arguments() << "'\n"
                               << "echo $? > status.new\n"
                               << "stty -g > after.new && mv after.new after && mv status.new status\n"
                               << "sleep 60\n";
@@ -78,6 +80,8 @@ protected:
 
     // The port the pane's run drives; empty if there is none to give.
     virtual std::string port_for_run() { return "sim"; }
+    // Options after the port and the trace, each with a space before it.
+    virtual std::string more_arguments() { return ""; }
 
     void send_keys(const std::string& keys) { pane_->send_keys(keys); }
 
@@ -141,6 +145,50 @@ TEST_F(TerminalRun, OnlyEscapeEndsItAndTheTerminalIsAsBefore) {
     expect_terminal_restored();
     EXPECT_GE(frames_in_trace(), before_keys + 32);
     EXPECT_EQ(frames_in_trace() % 4, 0u) << "whole cycles only";
+}
+
+// --status: one line at the bottom of what the program wrote, rewritten
+// as the cycles go by, and the terminal as found after Escape.
+class StatusRun : public TerminalRun {
+protected:
+    std::string more_arguments() override { return " --status"; }
+
+    // The pane's lines that show the status.
+    std::vector<std::string> status_lines() {
+        std::vector<std::string> lines;
+        std::istringstream screen(pane_->tmux("capture-pane -p"));
+        for (std::string line; std::getline(screen, line);) {
+            if (line.find("linepattern: sim: ") != std::string::npos) lines.push_back(testing::trimmed(line));
+        }
+        return lines;
+    }
+};
+
+TEST_F(StatusRun, ShowsOneLineThatChangesAsCyclesGoByAndEndsItAtEscape) {
+    std::string first;
+    ASSERT_TRUE(testing::wait_until([&] {
+        const auto lines = status_lines();
+        if (lines.size() == 1 && lines[0].find(" cycles sent, ") != std::string::npos) first = lines[0];
+        return !first.empty();
+    })) << pane_->tmux("capture-pane -p");
+    EXPECT_EQ(first.rfind("linepattern: sim: ", 0), 0u) << first;
+    // Two cycles later: still one line, in the same place, saying so.
+    std::string later;
+    ASSERT_TRUE(testing::wait_until([&] {
+        const auto lines = status_lines();
+        if (lines.size() != 1) return false;
+        later = lines[0];
+        return std::stoul(later.substr(later.find(": sim: ") + 7)) >= std::stoul(first.substr(first.find(": sim: ") + 7)) + 2;
+    })) << pane_->tmux("capture-pane -p");
+    EXPECT_NE(later.find(", break on, device "), std::string::npos) << later;
+
+    send_keys("Escape");
+    EXPECT_EQ(wait_for_end(), 0);
+    expect_terminal_restored();
+    const auto lines = status_lines();
+    ASSERT_EQ(lines.size(), 1u) << pane_->tmux("capture-pane -p");
+    EXPECT_EQ(lines[0].find("linepattern: sim: ended after "), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(", break off, device FFCF"), std::string::npos) << lines[0];
 }
 
 // Each termination signal, sent while the run is in a pause.

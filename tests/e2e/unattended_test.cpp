@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,32 @@ TEST(Unattended, ACycleCountEndsTheRunAsEscapeDoesUnlessInputEndsItSooner) {
         testing::expect_cycles(testing::decode_frames(vcd, 20 * ms), c.cycles, traced_cycles);
         EXPECT_EQ(txd_of(vcd), c.txd);
     }
+}
+
+// --status into a log (no terminal): a line at the start, one at the end,
+// whatever ended the run, and nothing in between.
+TEST(Unattended, TheStatusInALogIsALineAtTheStartAndOneAtTheEnd) {
+    const std::string start = "linepattern: sim: 0 cycles sent, 0:00:00, break on, device FCFF\n";
+    {
+        const testing::Finished finished =
+            testing::Running(launch_of({"--port", "sim", "--status", "--no-input", "--cycles", "5"}, Input::null_device))
+                .wait();
+        EXPECT_EQ(finished.exit_status, 0);
+        // Twenty pauses of 0.1 s: two seconds and a little, or more on a
+        // busy machine.
+        EXPECT_TRUE(std::regex_match(finished.err, std::regex(start + "linepattern: sim: ended after 5 cycles, "
+                                                                      "0:00:0[2-9], break off, device FFCF\n")))
+            << finished.err;
+    }
+    testing::Running run(launch_of({"--port", "sim", "--status"}, Input::write_only));
+    ASSERT_TRUE(testing::wait_until([&] { return !testing::read_file(run.error_path()).empty(); }));
+    run.send(SIGTERM);
+    const testing::Finished finished = run.wait();
+    EXPECT_EQ(finished.signal, SIGTERM);
+    ASSERT_EQ(finished.err.substr(0, start.size()), start);
+    const std::string end = finished.err.substr(start.size());
+    EXPECT_EQ(end.rfind("linepattern: sim: ended after ", 0), 0u) << end;
+    EXPECT_EQ(end.find('\n'), end.size() - 1) << "one line: " << end;
 }
 
 // /dev/null would end the run after one cycle, and nohup's input would

@@ -50,6 +50,8 @@ public:
     Finished wait(std::chrono::milliseconds limit = std::chrono::seconds(30));
     // What it has written to standard output so far.
     std::string output_so_far() const;
+    // The file its standard error goes to, to read while it runs.
+    const std::string& error_path() const { return err_path_; }
 
 private:
     pid_t pid_ = -1;

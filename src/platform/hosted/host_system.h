@@ -75,6 +75,10 @@ std::string lines_of(const Ports& ports, Line line) {
 // Returns 0 or the errno value of a failure.
 int write_standard(std::FILE* stream, const std::string& text);
 
+// Whether standard error is a terminal or console, where a line can be
+// rewritten in place.
+bool standard_error_is_terminal();
+
 // The bytes of `text` to `stream`, flushed: 0 or an errno value.
 int write_bytes(std::FILE* stream, const std::string& text);
 

@@ -12,8 +12,18 @@ constexpr Keystroke escape_key{escape_code, 1};  // Escape and its scan code
 }  // namespace
 
 HostedPlatform::HostedPlatform(PortBackend& port, HostSystem& system, OrderlyEnd& end, TimeOfDayService clock,
-                               RunLimits limits)
-    : port_(port), system_(system), end_(end), clock_(clock), limits_(limits) {}
+                               RunLimits limits, StatusLine* status)
+    : port_(port), system_(system), end_(end), clock_(clock), limits_(limits), status_(status) {
+    if (status_ != nullptr) status_->attach(this);
+}
+
+RunFacts HostedPlatform::run_facts() const {
+    RunFacts facts;
+    facts.cycles = stop_tests_;
+    facts.txd = lines_.levels().txd;
+    facts.has_device = port_.device_outputs(facts.device);
+    return facts;
+}
 
 bool HostedPlatform::no_input() const {
     return limits_.no_input || system_.standard_input() == StandardInput::no_input;
@@ -34,17 +44,20 @@ bool HostedPlatform::last_cycle_sent() {
 void HostedPlatform::write_port(std::uint16_t port, std::uint8_t value) {
     clock_.interrupted();
     in_stop_test_ = false;
+    if (status_ != nullptr) lines_.write(port, value);
     if (const int error = port_.write_port(port, value); error != 0) end_.port_failed(error);
 }
 
 // A port that can go away (a USB adapter) is looked at in the pauses too,
 // so that its removal ends the run at once instead of at the next write;
-// and a pause is where the port writes out what it keeps (the trace).
+// and a pause is where the port writes out what it keeps (the trace) and
+// where the status line is shown.
 ClockFields HostedPlatform::read_clock() {
     act_on_events();
     in_stop_test_ = false;
     if (const int error = port_.gone(); error != 0) end_.port_failed(error);
     if (const int error = port_.idle(); error != 0) end_.port_failed(error);
+    if (status_ != nullptr) status_->at_pause();
     return clock_.read();
 }
 

@@ -11,8 +11,10 @@
 
 #include "driver/platform.h"
 #include "platform/hosted/host_system.h"
+#include "platform/hosted/status_line.h"
 #include "platform/hosted/time_of_day.h"
 #include "ports/port_backend.h"
+#include "ports/uart_lines.h"
 
 namespace linepattern {
 
@@ -24,10 +26,11 @@ struct RunLimits {
     unsigned long cycles = 0;  // end after this many cycles, as Escape does; 0: never
 };
 
-class HostedPlatform {
+class HostedPlatform final : public RunFactsSource {
 public:
+    // `status`, if given, is shown at the pauses (--status).
     HostedPlatform(PortBackend& port, HostSystem& system, OrderlyEnd& end,
-                   TimeOfDayService clock = TimeOfDayService(), RunLimits limits = {});
+                   TimeOfDayService clock = TimeOfDayService(), RunLimits limits = {}, StatusLine* status = nullptr);
 
     void write_port(std::uint16_t port, std::uint8_t value);
     ClockFields read_clock();
@@ -37,6 +40,8 @@ public:
     std::uint16_t device_info(int handle);
     void switch_off_break_checking();
     [[noreturn]] void end_program(int status);
+
+    RunFacts run_facts() const override;
 
 private:
     void act_on_events() {
@@ -54,6 +59,8 @@ private:
     OrderlyEnd& end_;
     TimeOfDayService clock_;
     RunLimits limits_;
+    StatusLine* status_;
+    UartLines lines_;  // what the writes made of the lines, for the status
     bool in_stop_test_ = false;
     unsigned long stop_tests_ = 0;
 };

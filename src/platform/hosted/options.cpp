@@ -10,7 +10,7 @@
 namespace linepattern {
 
 const char* const usage_line =
-    "usage: linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N] [--list-ports] [--help] [--version] "
+    "usage: linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N] [--status] [--list-ports] [--help] [--version] "
     "[PORT]";
 
 namespace {
@@ -40,6 +40,7 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
         {"list-ports", no_argument, nullptr, 'l'},
         {"no-input", no_argument, nullptr, 'n'},
         {"cycles", required_argument, nullptr, 'c'},
+        {"status", no_argument, nullptr, 's'},
         {nullptr, 0, nullptr, 0},
     };
     const auto refuse = [&](const std::string& what) {
@@ -65,6 +66,7 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
             case 'V': options.action = Options::Action::version; break;
             case 'l': options.action = Options::Action::list_ports; break;
             case 'n': options.no_input = true; break;
+            case 's': options.status = true; break;
             case 'c':
                 if (!cycle_count(optarg, options.cycles)) {
                     return refuse("option '--cycles' needs a whole number from 1 to 1000000000, not '" +

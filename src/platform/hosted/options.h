@@ -1,6 +1,6 @@
 // The command line every platform shares:
 //   linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N]
-//               [--list-ports] [--help] [--version] [PORT]
+//               [--status] [--list-ports] [--help] [--version] [PORT]
 // Each platform gives its own default port and help text.
 #pragma once
 
@@ -19,6 +19,8 @@ struct Options {
     // The run ends after this many cycles, as Escape ends it; 0: no end
     // but the stop test's.
     unsigned long cycles = 0;
+    // A line on standard error that tells how the run goes.
+    bool status = false;
 };
 
 // The usage line, without a newline.

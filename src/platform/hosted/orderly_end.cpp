@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/hosted/host_system.h"
+#include "platform/hosted/status_line.h"
 #include "ports/port_backend.h"
 #include "util/printable.h"
 
@@ -49,6 +50,7 @@ void OrderlyEnd::put_right(int& status) {
     // A failure while ending must not loop back into this part.
     if (!ending_) {
         ending_ = true;
+        if (status_ != nullptr) status_->at_end();
         if (console_ != nullptr) console_->restore();
         if (port_ != nullptr) {
             if (const int error = port_->finish(); error != 0) {
@@ -71,6 +73,7 @@ void OrderlyEnd::finish(int status) {
 }
 
 void OrderlyEnd::fail(int status, const char* format, ...) {
+    if (status_ != nullptr && !ending_) status_->at_end();
     va_list arguments;
     va_start(arguments, format);
     vreport(format, arguments);

@@ -8,6 +8,7 @@
 namespace linepattern {
 
 class PortBackend;
+class StatusLine;
 
 // What the platform changed of its terminal or console, to be put back.
 class ConsoleState {
@@ -26,6 +27,9 @@ public:
 
     void attach_port(PortBackend* port) { port_ = port; }
     void attach_console(ConsoleState* console) { console_ = console; }
+    // The status line's last line comes first at the end, before any
+    // message of it.
+    void attach_status(StatusLine* status) { status_ = status; }
 
     // Puts everything right and exits with `status`; a port that cannot
     // finish (a trace that cannot be completed) turns the status into
@@ -53,6 +57,7 @@ private:
     ExitFunction exit_function_;
     ConsoleState* console_ = nullptr;
     PortBackend* port_ = nullptr;
+    StatusLine* status_ = nullptr;
     bool ending_ = false;
 };
 

@@ -15,7 +15,9 @@
 #include "platform/hosted/no87.h"
 #include "platform/hosted/orderly_end.h"
 #include "platform/hosted/run_program.h"
+#include "platform/hosted/status_line.h"
 #include "ports/port_table.h"
+#include "ports/trace/trace_clock.h"
 #include "ports/trace/trace_file.h"
 #include "util/printable.h"
 
@@ -28,7 +30,7 @@ namespace linepattern {
 namespace {
 
 std::string help_text() {
-    return std::string("usage: linepattern [--port PORT] [--trace FILE]\n"
+    return std::string("usage: linepattern [--port PORT] [--trace FILE] [--status]\n"
                        "Holds TxD in break and clocks four 16-bit frames out of a serial port's\n"
                        "control lines, DTR the clock and RTS the data, until Escape is pressed\n"
                        "(or, with input redirected, a byte 27 or the end of input).\n"
@@ -37,7 +39,8 @@ std::string help_text() {
            "  -t, --trace FILE  write the lines as a Value Change Dump to FILE (- for\n"
            "                    standard output)\n"
            "      --no-input    read no key and no byte: only a signal or --cycles ends it\n"
-           "      --cycles N    end after N cycles, as Escape does, the break released\n" +
+           "      --cycles N    end after N cycles, as Escape does, the break released\n"
+           "      --status      show on standard error how the run goes\n" +
            system_text.list_option_help +
            "  -h, --help        show this help and exit\n"
            "  -V, --version     show the version and exit\n" +
@@ -108,8 +111,15 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
     }
 
     TimeSource& clock = settings.clock != nullptr ? *settings.clock : system_time_source();
+    std::unique_ptr<StatusLine> status;
+    if (options.status) {
+        // A status that cannot be written is no reason to stop the pattern.
+        status = std::make_unique<StatusLine>(options.port, standard_error_is_terminal(), monotonic_ns,
+                                              [](const std::string& line) { (void)write_standard(stderr, line); });
+        end.attach_status(status.get());
+    }
     HostedPlatform platform(*opening.port, *system, end, TimeOfDayService(clock, settings.idle_clock),
-                            RunLimits{options.no_input, options.cycles});
+                            RunLimits{options.no_input, options.cycles}, status.get());
     end.attach_console(system.get());
     stop_key_start_up(platform);
     drive_cycle(platform);

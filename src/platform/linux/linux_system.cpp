@@ -70,6 +70,8 @@ std::string port_list() { return lines_of(list_serial_ports(), port_line); }
 
 int write_standard(std::FILE* stream, const std::string& text) { return write_bytes(stream, text); }
 
+bool standard_error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
 void catch_end_events() { catch_signals(); }
 
 void die_by_signal(int number) {

@@ -118,6 +118,11 @@ int write_standard(std::FILE* stream, const std::string& text) {
     return write_bytes(stream, text);
 }
 
+bool standard_error_is_terminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 void catch_end_events() { catch_console_events(); }
 
 // Windows ends a process with a status, never by a signal.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <functional>
+#include <vector>
 
 #include "platform/hosted/forked_program.h"
 #include "ports/trace/tracing_port.h"
@@ -41,13 +42,14 @@ struct Outcome {
 // while the child does.
 Outcome run(const std::function<std::unique_ptr<PortBackend>()>& make_port, const std::string& trace,
             int unplugger = -1, int cycles = 8, const std::function<void(pid_t)>& meanwhile = nullptr,
-            const std::function<void()>& in_child = nullptr) {
+            const std::function<void()>& in_child = nullptr, const std::vector<std::string>& more_arguments = {}) {
     int input[2];
     EXPECT_EQ(pipe(input), 0);
     const std::string bytes(static_cast<std::size_t>(cycles), '\0');
     EXPECT_EQ(write(input[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     testing::ForkedLaunch launch;
     launch.arguments = {"--port", "/dev/ttyUSB0", "--trace", trace};
+    launch.arguments.insert(launch.arguments.end(), more_arguments.begin(), more_arguments.end());
     launch.settings.open_port = [make_port](const char* name, const char* trace_path) {
         std::unique_ptr<PortBackend> port = make_port();
         port->set_name(name);
@@ -101,6 +103,22 @@ TEST(PortFailure, AtAnyWriteEndsTheRunWithTheTraceCompleteUpToIt) {
         for (const auto& change : vcd.wires.at("DTR").changes) falls += change.second == '0';
         EXPECT_EQ(falls, falls_before_call(failing_write)) << "failing write " << failing_write;
     }
+}
+
+// With --status, the status line's last line comes before the message
+// that says why the run ended, each on a line of its own.
+TEST(PortFailure, EndsTheStatusLineBeforeItsMessage) {
+    testing::FakeSerialCalls kernel;
+    kernel.failing_write = 400;  // in the third cycle
+    kernel.fail_with = EIO;
+    testing::TemporaryFolder folder;
+    const Outcome outcome = run([&] { return open_tty_port("/dev/ttyUSB0", kernel).port; }, folder.path("t.vcd"), -1,
+                                8, nullptr, nullptr, {"--status"});
+    EXPECT_EQ(outcome.status, EX_IOERR);
+    EXPECT_EQ(outcome.err,
+              "linepattern: /dev/ttyUSB0: 0 cycles sent, 0:00:00, break on\n"
+              "linepattern: /dev/ttyUSB0: ended after 2 cycles, 0:00:00, break on\n"
+              "linepattern: /dev/ttyUSB0: the port went away (unplugged?): Input/output error\n");
 }
 
 // An adapter that cannot hold TxD in break (cdc-acm without break

@@ -253,6 +253,18 @@ ModemLog read_modem_log(const std::string& path) {
     return log;
 }
 
+// --status into a file: a line at the start and one at the end.
+TEST(WineRun, TheStatusInAFileIsALineAtTheStartAndOneAtTheEnd) {
+    WinePrefix wine;
+    const Finished run = wine.run({"--port", "sim", "--status", "--no-input", "--cycles", "2"});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err.rfind("linepattern: sim: 0 cycles sent, 0:00:00, break on, device FCFF\n"
+                            "linepattern: sim: ended after 2 cycles, 0:00:0", 0), 0u) << run.err;
+    const std::string end = ", break off, device FFCF\n";
+    ASSERT_GE(run.err.size(), end.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - end.size()), end) << run.err;
+}
+
 TEST(WineRun, AComPortMappedToAPtyFollowsTheCycleLineByLine) {
     WinePrefix wine;
     Pty pty;
@@ -320,7 +332,7 @@ TEST(WineRun, TheConsoleTakesKeysAndIgnoresAllButEscape) {
         // the terminal's ISIG on) as an interactive shell does: it lives
         // on, and Wine turns the signal into the program's Ctrl-C event.
         std::fprintf(file,
-                     "trap : INT\nenv %s wine %s --port sim --trace %s\necho $? > %s.new && mv %s.new %s\n"
+                     "trap : INT\nenv %s wine %s --port sim --status --trace %s\necho $? > %s.new && mv %s.new %s\n"
                      "sleep 600\n",
                      environment.c_str(), LINEPATTERN_WINDOWS_PROGRAM, shell_quoted(trace).c_str(),
                      shell_quoted(status).c_str(), shell_quoted(status).c_str(), shell_quoted(status).c_str());
@@ -354,6 +366,10 @@ TEST(WineRun, TheConsoleTakesKeysAndIgnoresAllButEscape) {
     pane.send_keys("Escape");
     EXPECT_TRUE(testing::wait_until([&] { return !read_file(status).empty(); }, 60s));
     EXPECT_EQ(read_file(status), "0\n");
+    // The status line in the console: its last line in place of the others.
+    const std::string screen = pane.tmux("capture-pane -p");
+    EXPECT_EQ(screen.find(" cycles sent, "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("linepattern: sim: ended after "), std::string::npos) << screen;
     std::string txd;
     const auto frames = frames_of_trace(trace, txd);
     EXPECT_GE(frames.size(), past_keys);
