@@ -75,5 +75,14 @@ TEST_F(SetuidInstall, APortTheUserMayNotOpenIsRefused) {
     EXPECT_EQ(finished.err, "linepattern: " + port + ": permission denied; only root may open it\n");
 }
 
+// The kernel refuses on the way, before the device: the folder is named.
+TEST_F(SetuidInstall, APortBehindAFolderTheUserMayNotEnterNamesTheFolder) {
+    const std::string port = folder_.path("root-only/ttyUSB0");
+    const Finished finished = run_as_nobody({"--port", port});
+    EXPECT_EQ(finished.exit_status, EX_NOPERM);
+    EXPECT_EQ(finished.err, "linepattern: " + port + ": permission denied; the user may not enter the folder " +
+                                folder_.path("root-only") + "\n");
+}
+
 }  // namespace
 }  // namespace linepattern

@@ -2,9 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -16,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ports/tty/permission_reason.h"
 #include "ports/tty/system_console.h"
 #include "util/printable.h"
 #include "ports/uart_lines.h"
@@ -54,30 +53,6 @@ termios program_settings(termios settings) {
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
     return settings;
-}
-
-// Who may open the device, for the permission message: its group when
-// the group may read and write it, otherwise only its owner.
-std::string who_may_open(const char* path) {
-    struct stat status {};
-    if (stat(path, &status) != 0) return "the user needs the port's group, usually dialout";
-    if ((status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP)) {
-        group entry{};
-        group* found = nullptr;
-        char buffer[1024];
-        if (getgrgid_r(status.st_gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
-            return formatted("the user needs the port's group, %s", printable(found->gr_name).c_str());
-        }
-        return formatted("the user needs the port's group, number %u", static_cast<unsigned>(status.st_gid));
-    }
-    if (status.st_uid == 0) return "only root may open it";
-    passwd entry{};
-    passwd* found = nullptr;
-    char buffer[1024];
-    if (getpwuid_r(status.st_uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
-        return formatted("only its owner, %s, may open it", printable(found->pw_name).c_str());
-    }
-    return formatted("only its owner, user number %u, may open it", static_cast<unsigned>(status.st_uid));
 }
 
 // Whether the device is one of the 8250 driver's placeholders, a port
@@ -122,7 +97,8 @@ PortOpening open_failure(const char* path, int error) {
                            shown.c_str(), std::strerror(error));
         case EACCES:
         case EPERM:
-            return refused(EX_NOPERM, "%s: permission denied; %s", shown.c_str(), who_may_open(path).c_str());
+            return refused(EX_NOPERM, "%s: permission denied; %s", shown.c_str(),
+                           permission_reason(path, system_permission_facts()).c_str());
         case EBUSY:
             return in_use(shown);
         default:
