@@ -6,9 +6,17 @@
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <sysexits.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <string>
+#include <vector>
 
 #include "support/process.h"
 #include "support/vcd_reader.h"
@@ -74,6 +82,39 @@ TEST(SerialDevice, ATerminalGivenAsThePortIsLeftAsFound) {
     int exclusive = -1;
     ASSERT_EQ(ioctl(terminal.device(), TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0) << "not left for this program alone";
+}
+
+// The UUCP lock in /run/lock, as cu and minicom keep it, is looked at
+// before the port is opened, by the device's number: a second device node
+// for the same device is the same port. A pty has no kernel name, so its
+// lock is LCK.136.N. Without a lock the opening goes on (and finds no
+// modem lines here), leaving no lock behind.
+TEST(SerialDevice, APortLockedByAnotherProgramIsRefusedBeforeItIsOpened) {
+    if (access("/run/lock", W_OK) != 0) GTEST_SKIP() << "no lock folder to write in";
+    PseudoTerminal terminal;
+    struct stat device {};
+    ASSERT_EQ(stat(terminal.path().c_str(), &device), 0);
+    char name[64];
+    std::snprintf(name, sizeof name, "/run/lock/LCK.%03u.%03u", major(device.st_rdev), minor(device.st_rdev));
+    const std::string lock = name;
+    TemporaryFolder folder;
+    std::vector<std::string> ports = {terminal.path()};
+    // A second node, as a container's /dev would have it (where the user
+    // may make one).
+    if (mknod(folder.path("ttyCopy").c_str(), S_IFCHR | 0600, device.st_rdev) == 0) ports.push_back(folder.path("ttyCopy"));
+    for (const std::string& port : ports) {
+        {
+            std::ofstream(lock) << std::setw(10) << getpid() << "\n";
+            const Finished finished = run_on(port);
+            unlink(lock.c_str());
+            EXPECT_EQ(finished.exit_status, EX_TEMPFAIL) << port;
+            expect_one_line(finished, port + ": in use by another program (process " + std::to_string(getpid()) +
+                                          ", by its lock " + lock + ")");
+        }
+        const Finished finished = run_on(port);
+        EXPECT_EQ(finished.exit_status, EX_UNAVAILABLE) << port;
+        EXPECT_EQ(access(lock.c_str(), F_OK), -1) << "no lock left behind";
+    }
 }
 
 TEST(SerialDevice, WhatIsNotASerialDeviceIsRefused) {

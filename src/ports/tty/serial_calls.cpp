@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstring>
 
 #include "ports/tty/system_console.h"
 
@@ -11,10 +15,24 @@ namespace linepattern {
 
 namespace {
 
+// /sys/dev/char/MAJOR:MINOR links to the device's folder, named as the
+// kernel names it.
+std::string kernel_name_of(dev_t device) {
+    const std::string link = "/sys/dev/char/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    char target[PATH_MAX];
+    const ssize_t size = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (size <= 0) return {};
+    target[size] = '\0';
+    const char* name = std::strrchr(target, '/');
+    return name != nullptr ? name + 1 : target;
+}
+
 class SystemSerialCalls final : public SerialCalls {
 public:
     int stat(const char* path, struct stat* status) override { return ::stat(path, status); }
     std::vector<dev_t> console_devices() override { return system_console_devices(); }
+    std::string lock_folder() override { return "/run/lock"; }
+    std::string kernel_name(dev_t device) override { return kernel_name_of(device); }
     int open(const char* path, int flags) override { return ::open(path, flags); }
     int close(int fd) override { return ::close(fd); }
     int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <string>
 #include <vector>
 
 namespace linepattern {
@@ -17,6 +18,11 @@ public:
     virtual int stat(const char* path, struct stat* status) = 0;
     // The devices of the system console (system_console.h).
     virtual std::vector<dev_t> console_devices() = 0;
+    // Where UUCP locks are kept (/run/lock); empty: no lock is kept.
+    virtual std::string lock_folder() = 0;
+    // The kernel's name of the character device `device` (ttyUSB0), from
+    // its number; empty for one the kernel lists no name for (a pty).
+    virtual std::string kernel_name(dev_t device) = 0;
     virtual int open(const char* path, int flags) = 0;
     virtual int close(int fd) = 0;
     virtual int fstat(int fd, struct stat* status) = 0;

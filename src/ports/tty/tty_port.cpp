@@ -81,6 +81,17 @@ PortOpening in_use(const std::string& shown) {
     return refused(EX_TEMPFAIL, "%s: in use by another program", shown.c_str());
 }
 
+// A lock that another process holds, cu's or minicom's among them.
+PortOpening locked(const std::string& shown, const DeviceLock& lock) {
+    const std::string file = printable(lock.held_file.c_str());
+    if (lock.holder > 0) {
+        return refused(EX_TEMPFAIL, "%s: in use by another program (process %ld, by its lock %s)", shown.c_str(),
+                       static_cast<long>(lock.holder), file.c_str());
+    }
+    return refused(EX_TEMPFAIL, "%s: in use by another program (by the lock %s, which names no process)",
+                   shown.c_str(), file.c_str());
+}
+
 PortOpening console_refused(const std::string& shown) {
     return refused(EX_UNAVAILABLE,
                    "%s: is the system console; name another port (linepattern --list-ports shows them)",
@@ -108,7 +119,10 @@ PortOpening open_failure(const char* path, int error) {
 
 }  // namespace
 
-TtyPort::~TtyPort() { calls_.close(fd_); }
+TtyPort::~TtyPort() {
+    calls_.close(fd_);
+    release_device_lock(lock_);
+}
 
 // The port shareable again for whoever opens it next: TIOCEXCL would
 // otherwise outlive the run wherever another program holds the port too.
@@ -117,6 +131,7 @@ int TtyPort::finish() {
     if (!finished_) {
         finished_ = true;
         calls_.ioctl(fd_, TIOCNXCL);
+        release_device_lock(lock_);
     }
     return 0;
 }
@@ -170,15 +185,24 @@ PortOpening open_tty_port(const char* path, SerialCalls& calls) {
     // which would raise its lines; and once more on what was opened.
     const std::vector<dev_t> consoles = calls.console_devices();
     struct stat named {};
-    if (calls.stat(path, &named) == 0 && S_ISCHR(named.st_mode) && is_console(named.st_rdev, consoles)) {
-        return console_refused(printable(path));
+    const bool character_device = calls.stat(path, &named) == 0 && S_ISCHR(named.st_mode);
+    if (character_device && is_console(named.st_rdev, consoles)) return console_refused(printable(path));
+    const std::string shown = printable(path);
+    // The lock before the opening, which would raise the lines of a port
+    // in use.
+    DeviceLock lock;
+    const std::string lock_folder = calls.lock_folder();
+    if (character_device && !lock_folder.empty()) {
+        const std::string file = lock_file_of(lock_folder, named.st_rdev, calls.kernel_name(named.st_rdev));
+        if (take_device_lock(file, lock) == EBUSY) return locked(shown, lock);
     }
     const int fd = calls.open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == EIO && no_uart_at(path)) return no_uart(path);
-        return open_failure(path, errno);
+        const int error = errno;
+        release_device_lock(lock);
+        if (error == EIO && no_uart_at(path)) return no_uart(path);
+        return open_failure(path, error);
     }
-    const std::string shown = printable(path);
     bool exclusive = false, set_up = false;
     termios found{};
     // Whatever was changed goes back: the port as found, for the next user.
@@ -186,6 +210,7 @@ PortOpening open_tty_port(const char* path, SerialCalls& calls) {
         if (set_up) calls.tcsetattr(fd, &found);
         if (exclusive) calls.ioctl(fd, TIOCNXCL);
         calls.close(fd);
+        release_device_lock(lock);
         return opening;
     };
 
@@ -228,7 +253,7 @@ PortOpening open_tty_port(const char* path, SerialCalls& calls) {
         }
     }
     PortOpening opening;
-    opening.port = std::make_unique<TtyPort>(calls, fd);
+    opening.port = std::make_unique<TtyPort>(calls, fd, std::move(lock));
     opening.port->set_name(path);
     return opening;
 }

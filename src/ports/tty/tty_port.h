@@ -6,22 +6,25 @@
 // one TIOCMSET of DTR, RTS, OUT1, OUT2 and loopback. A write that would
 // leave the register as it is makes none (the first always goes out,
 // since the port is never read). The port is opened for this program alone
-// (TIOCEXCL and an exclusive flock), raw, CLOCAL, without hang-up on close
+// (its UUCP lock, taken before it is opened, TIOCEXCL and an exclusive
+// flock), raw, CLOCAL, without hang-up on close
 // so that DTR and RTS stay as last written, and with the word format the
 // LCR value 64 stands for: 5 data bits, 1 stop bit, no parity. The baud
 // rate stays as found; nothing is restored at the end.
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "ports/port_backend.h"
+#include "ports/tty/device_lock.h"
 #include "ports/tty/serial_calls.h"
 
 namespace linepattern {
 
 class TtyPort final : public PortBackend {
 public:
-    TtyPort(SerialCalls& calls, int fd) : calls_(calls), fd_(fd) {}
+    TtyPort(SerialCalls& calls, int fd, DeviceLock lock = {}) : calls_(calls), fd_(fd), lock_(std::move(lock)) {}
     ~TtyPort() override;
     TtyPort(const TtyPort&) = delete;
     TtyPort& operator=(const TtyPort&) = delete;
@@ -36,6 +39,7 @@ public:
 private:
     SerialCalls& calls_;
     int fd_;
+    DeviceLock lock_;  // given up at the end
     // What each register was last set to, -1 before the first write: a
     // write that would not change it makes no call (over USB a call is a
     // control transfer, about a millisecond).

@@ -46,6 +46,9 @@ public:
         return 0;
     }
     std::vector<dev_t> console_devices() override { return consoles; }
+    std::string locks;  // the lock folder; empty: none kept
+    std::string lock_folder() override { return locks; }
+    std::string kernel_name(dev_t) override { return "ttyUSB0"; }
 
     // A real descriptor, of /dev/null, so that the platform's look at the
     // port (a poll) sees a device that is there.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -99,6 +100,48 @@ TEST(TtyPort, TheEndGivesTheExclusiveUseBack) {
     ASSERT_NE(gone.port, nullptr);
     unplugged.failing["ioctl"] = EIO;
     EXPECT_EQ(gone.port->finish(), 0);
+}
+
+// The UUCP lock comes before the opening: a port another program holds
+// is refused before its lines could rise; one taken is held for the run
+// and given up at its end, or at once when the opening fails.
+TEST(TtyPort, ThePortsLockIsTakenBeforeItIsOpenedAndGivenUpAtTheEnd) {
+    testing::TemporaryFolder folder;
+    const std::string lock = folder.path("LCK..ttyUSB0");
+    const std::string locks = lock.substr(0, lock.rfind('/'));
+    char holder[16];
+    std::snprintf(holder, sizeof holder, "%10ld\n", static_cast<long>(getppid()));
+    {
+        std::ofstream(lock) << holder;
+        FakeSerialCalls kernel;
+        kernel.locks = locks;
+        const PortOpening opening = open_tty_port("/dev/serial/by-id/usb-FTDI-if00-port0", kernel);
+        EXPECT_EQ(opening.status, EX_TEMPFAIL);
+        EXPECT_EQ(opening.message, "/dev/serial/by-id/usb-FTDI-if00-port0: in use by another program (process " +
+                                       std::to_string(getppid()) + ", by its lock " + lock + ")");
+        EXPECT_TRUE(kernel.calls.empty()) << "not even opened";
+        EXPECT_EQ(testing::read_file(lock), holder) << "the other's lock untouched";
+        ASSERT_EQ(unlink(lock.c_str()), 0);
+    }
+    {
+        FakeSerialCalls kernel;
+        kernel.locks = locks;
+        PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);
+        ASSERT_NE(opening.port, nullptr) << opening.message;
+        EXPECT_EQ(std::stol(testing::read_file(lock)), static_cast<long>(getpid())) << "held for the run";
+        EXPECT_EQ(opening.port->finish(), 0);
+        EXPECT_EQ(access(lock.c_str(), F_OK), -1) << "given up at the end";
+    }
+    {
+        FakeSerialCalls kernel;
+        kernel.locks = locks;
+        kernel.failing["tcgetattr"] = EIO;
+        EXPECT_EQ(open_tty_port("/dev/ttyUSB0", kernel).port, nullptr);
+        EXPECT_EQ(access(lock.c_str(), F_OK), -1) << "given up with the opening";
+        kernel.failing = {{"open", EACCES}};
+        EXPECT_EQ(open_tty_port("/dev/ttyUSB0", kernel).port, nullptr);
+        EXPECT_EQ(access(lock.c_str(), F_OK), -1) << "given up with the opening";
+    }
 }
 
 TEST(TtyPort, EachRegisterWriteIsOneSystemCall) {

@@ -1,0 +1,48 @@
+// The UUCP lock of a serial device, as cu, minicom and picocom keep it:
+// a file LCK..NAME in the lock folder (/run/lock) that holds its owner's
+// process ID as ten characters and a newline (the HDB UUCP form).
+//
+// It is taken before the device is opened: opening a port another
+// program uses raises its DTR and RTS (the kernel does so on every first
+// open), even for root, whom TIOCEXCL lets through, so a check after the
+// opening would come too late. NAME is the device's kernel name (ttyUSB0),
+// found from the device number rather than the name given, so that every
+// name of one device (a link in /dev/serial/by-id, a second device node
+// in a container's /dev) comes to the same lock, and a port that cu or
+// minicom holds is seen as in use. A device the kernel gives no name (a
+// pseudo-terminal) takes the SVR4 form, LCK.MAJOR.MINOR (LCK.136.003).
+//
+// A lock whose process is gone is stale and taken over. Where the lock
+// folder is missing or the user may not write in it, no lock is kept
+// (the exclusive open and flock still guard the port), but a live lock
+// there still refuses the port.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace linepattern {
+
+struct DeviceLock {
+    std::string file;  // the lock file taken; empty when none is kept
+    pid_t holder = 0;  // when the port is in use: the process that holds it, or -1 if its file does not say
+    std::string held_file;  // and the file that says so
+};
+
+// The lock file's name for the device `device`, whose kernel name is
+// `kernel_name` (empty if it has none).
+std::string lock_file_of(const std::string& folder, dev_t device, const std::string& kernel_name);
+
+// Takes the lock in `file` for this process. Returns 0 (taken, or none
+// kept), or EBUSY with `lock.holder` and `lock.held_file` set.
+int take_device_lock(const std::string& file, DeviceLock& lock);
+
+// The process that holds a live lock in `file`; 0 when there is none (no
+// file, or a stale one), -1 when the file holds no process ID.
+pid_t lock_holder(const std::string& file);
+
+// Gives the lock up, if this process still holds it.
+void release_device_lock(DeviceLock& lock);
+
+}  // namespace linepattern
