@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "ports/tty/device_lock.h"
 #include "ports/tty/system_console.h"
 #include "util/printable.h"
 
@@ -65,7 +66,7 @@ dev_t device_number(const fs::path& tty) {
 }  // namespace
 
 std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std::string& dev,
-                                              const std::string& proc) {
+                                              const std::string& proc, const std::string& locks) {
     const std::vector<dev_t> consoles = system_console_devices(proc);
     std::vector<SerialPortInfo> ports;
     std::error_code error;
@@ -87,7 +88,9 @@ std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std:
             port.serial = first_line(usb / "serial");
         }
         port.by_id = by_id_name(dev, name);
-        port.console = is_console(device_number(tty), consoles);
+        const dev_t number = device_number(tty);
+        port.console = is_console(number, consoles);
+        port.locked_by = lock_holder(lock_file_of(locks, number, name));
         ports.push_back(port);
     }
     std::sort(ports.begin(), ports.end(),
@@ -101,6 +104,8 @@ std::string port_line(const SerialPortInfo& port) {
         if (!field->empty()) line += "  " + printable(field->c_str());
     }
     if (port.console) line += "  system console";
+    if (port.locked_by > 0) line += "  in use (process " + std::to_string(port.locked_by) + ")";
+    if (port.locked_by < 0) line += "  in use (a lock that names no process)";
     return line;
 }
 

@@ -16,16 +16,22 @@ struct SerialPortInfo {
     std::string maker, product, serial;
     std::string by_id;  // its /dev/serial/by-id/ name, if any
     bool console = false;  // the system console is on it: never taken
+    // The process whose UUCP lock holds it (cu, minicom, another run), -1
+    // for a lock that names none; 0: not locked.
+    long locked_by = 0;
 };
 
-// The ports, sorted by path. `sys`, `dev` and `proc` stand for /sys,
-// /dev and /proc, so that a test can lay out a tree of its own.
+// The ports, sorted by path. `sys`, `dev`, `proc` and `locks` stand for
+// /sys, /dev, /proc and /run/lock, so that a test can lay out a tree of
+// its own.
 std::vector<SerialPortInfo> list_serial_ports(const std::string& sys = "/sys", const std::string& dev = "/dev",
-                                              const std::string& proc = "/proc");
+                                              const std::string& proc = "/proc",
+                                              const std::string& locks = "/run/lock");
 
 // One line a port: the path, the driver, and for a USB adapter its ID,
 // maker, product, serial number and by-id name, each printable; and
-// "system console" where the console is on it.
+// "system console" where the console is on it, and "in use (process N)"
+// where a lock holds it.
 std::string port_line(const SerialPortInfo& port);
 
 }  // namespace linepattern

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,19 @@ TEST_F(FakeMachine, MarksThePortTheSystemConsoleIsOn) {
     ASSERT_EQ(ports.size(), 2u);
     EXPECT_EQ(port_line(ports[0]), folder_.path("dev/ttyS0") + "  serial  system console");
     EXPECT_FALSE(ports[1].console) << "the adapter is not";
+}
+
+// A port another program holds by its UUCP lock (cu, minicom): marked
+// with the process; a stale lock marks nothing.
+TEST_F(FakeMachine, MarksAPortThatALockHolds) {
+    write(folder_.path("lock/LCK..ttyUSB0"), std::to_string(getppid()));
+    write(folder_.path("lock/LCK..ttyS0"), "999999999");  // no such process
+    const auto ports =
+        list_serial_ports(folder_.path("sys"), folder_.path("dev"), folder_.path("proc"), folder_.path("lock"));
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(port_line(ports[0]), folder_.path("dev/ttyS0") + "  serial");
+    const std::string line = port_line(ports[1]);
+    EXPECT_EQ(line.substr(line.rfind("  ")), "  in use (process " + std::to_string(getppid()) + ")") << line;
 }
 
 TEST(SystemConsole, ItsDevicesAreDevConsoleAndThoseProcConsolesLists) {
