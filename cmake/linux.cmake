@@ -41,6 +41,9 @@ add_custom_target(manual_page ALL DEPENDS ${manual_page})
 install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # Where Debian's bash-completion looks for a command's completion.
 install(FILES completions/linepattern DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+# The service unit, an example for the administrator to copy into
+# /etc/systemd/system.
+install(FILES systemd/linepattern@.service DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 if(LINEPATTERN_DOS)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LINEPAT.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/linepattern)
 endif()

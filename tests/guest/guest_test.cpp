@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "guest/guest_console.h"
+#include "guest/serial_log.h"
 #include "support/expected_frames.h"
 #include "support/process.h"
 #include "support/vcd_reader.h"
@@ -27,30 +28,11 @@ namespace {
 
 using testing::expected_mcr;
 using testing::frames_in_order;
-using testing::runs_as_one;
+using testing::lcr;
+using testing::mcr;
 using testing::read_file;
-
-constexpr int thr = 0, lcr = 3, mcr = 4;
-
-struct RegisterWrite {
-    int offset;
-    int value;
-};
-
-std::vector<RegisterWrite> parse_serial_log(const std::string& text) {
-    std::vector<RegisterWrite> writes;
-    const std::regex write_line("serial_write write addr 0x([0-9a-f]+) val 0x([0-9a-f]+)");
-    std::istringstream lines(text);
-    std::string line;
-    std::smatch match;
-    while (std::getline(lines, line)) {
-        if (std::regex_search(line, match, write_line)) {
-            writes.push_back({std::stoi(match[1], nullptr, 16), std::stoi(match[2], nullptr, 16)});
-        }
-    }
-    return writes;
-}
-
+using testing::RegisterWrite;
+using testing::runs_as_one;
 
 class Guest : public ::testing::Test {
 protected:
@@ -58,29 +40,17 @@ protected:
         const std::string folder = LINEPATTERN_GUEST_FOLDER;
         guest_.boot(LINEPATTERN_GUEST_SCRIPT, folder, {LINEPATTERN_STATIC_BINARY, folder});
         if (guest_.skipped()) return;
-        writes_ = parse_serial_log(guest_.file("serial.log"));
-        // The console's data bytes, one per register write, so that a
-        // marker's place in the text is its place among the writes.
-        for (const RegisterWrite& write : writes_) {
-            text_ += write.offset == thr && write.value >= 32 && write.value < 127
-                         ? static_cast<char>(write.value)
-                         : '\0';
-        }
+        writes_ = testing::parse_serial_log(guest_.file("serial.log"));
+        text_ = testing::marker_text(writes_);
     }
 
     void SetUp() override { LINEPATTERN_REQUIRE_GUEST(guest_); }
 
     // The LCR and MCR writes of one run, between its markers.
     static std::vector<RegisterWrite> run_writes(const std::string& name) {
-        const std::string begin = "@@begin " + name + "@@", end = "@@end " + name + "@@";
-        const std::size_t from = text_.find(begin), to = text_.find(end);
-        EXPECT_NE(from, std::string::npos) << name;
-        EXPECT_NE(to, std::string::npos) << name;
-        std::vector<RegisterWrite> writes;
-        if (from == std::string::npos || to == std::string::npos) return writes;
-        for (std::size_t at = from + begin.size(); at < to; ++at) {
-            if (writes_[at].offset == lcr || writes_[at].offset == mcr) writes.push_back(writes_[at]);
-        }
+        bool found = false;
+        const auto writes = testing::line_writes_between(writes_, text_, name, found);
+        EXPECT_TRUE(found) << name << ": its markers";
         return writes;
     }
 
@@ -98,7 +68,6 @@ testing::BootedGuest Guest::guest_;
 std::vector<RegisterWrite> Guest::writes_;
 std::string Guest::text_;
 
-// The MCR values of `cycles` cycles, as the program writes them.
 // Frames decoded from the lines the MCR values drive.
 std::vector<std::uint16_t> frames_on_the_lines(const std::vector<int>& values) {
     std::vector<std::uint16_t> frames;
