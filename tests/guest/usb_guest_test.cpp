@@ -180,6 +180,35 @@ TEST_F(UsbGuest, APortWithNoUartBehindItPointsToListPorts) {
               "linepattern: /dev/ttyS3: no UART at this port; linepattern --list-ports shows those there are");
 }
 
+// SIGTERM in the middle of a frame (usb-init sends it while the program
+// is in a register write): the device gets the rest of that frame, so
+// that it holds a frame and never a part of one, and then the program
+// dies by the signal.
+TEST_F(UsbGuest, ASignalInAFrameEndsTheRunAtTheEndOfTheFrame) {
+    // usb-init's marked runs on UHCI: figures, stand-in, then the signalled ones.
+    ASSERT_EQ(uhci_runs_.size(), 5u);
+    for (int run = 0; run < 3; ++run) {
+        const std::string name = "usb-signalled-" + std::to_string(run + 1);
+        EXPECT_EQ(console_field("status", name), "143") << name << ": death by SIGTERM";
+        EXPECT_EQ(console_field("stderr", name), "") << name;
+        testing::FrameDecoder decoder;
+        std::vector<std::uint16_t> frames;
+        bool in_break = false;
+        std::uint64_t step = 0;
+        for (const Transfer& transfer : uhci_runs_[2 + static_cast<std::size_t>(run)]) {
+            if (transfer.request == set_data) in_break = (transfer.value & data_break) != 0;
+            if (!in_break || transfer.request != set_modem_control) continue;
+            if (const auto frame = decoder.mcr(++step, static_cast<unsigned>(transfer.value & 3))) {
+                frames.push_back(frame->value);
+            }
+        }
+        ASSERT_GE(frames.size(), 4u) << name << ": a second of the cycle";
+        for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], testing::frames_in_order[i % 4]) << name;
+        const auto partial = decoder.finish();
+        EXPECT_FALSE(partial.has_value()) << name << ": " << partial->bits << " bits of a frame";
+    }
+}
+
 // Control transfers from the break to its release, by request.
 int transfers_of(const std::vector<Transfer>& run, int request) {
     int count = 0;
@@ -211,7 +240,7 @@ double writes_per_second(const std::string& vcd_text) {
 TEST_F(UsbGuest, FiguresAgainstATypicalBitBangTool) {
     // usb-init's marked runs on xHCI: escape, null, three, back, figures, stand-in.
     ASSERT_EQ(runs_.size(), 6u);
-    ASSERT_EQ(uhci_runs_.size(), 2u);
+    ASSERT_EQ(uhci_runs_.size(), 5u);
     const struct {
         const char* bus;
         const std::vector<Transfer>& program;
