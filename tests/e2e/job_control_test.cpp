@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -125,6 +126,24 @@ TEST_F(InteractiveShell, InTheBackgroundWithTheKeyboardItStopsUntilFg) {
     EXPECT_EQ(settings(), before_);
     EXPECT_EQ(frames() % 4, 0u);
     EXPECT_GE(frames(), 4u);
+}
+
+// nohup from the shell, as the README suggests: nohup leaves standard
+// input open but unreadable, which is no input, so the run goes on past
+// its first stop test until a signal ends it, the terminal left alone.
+TEST_F(InteractiveShell, UnderNohupItRunsUntilASignal) {
+    if (std::system("command -v nohup >/dev/null 2>&1") != 0) GTEST_SKIP() << "no nohup";
+    type("nohup " + program_ + " --port sim --trace t.vcd > nohup.out 2>&1 & echo $! > pid.new; mv pid.new pid");
+    ASSERT_TRUE(wait_for("pid"));
+    ASSERT_TRUE(wait_until([&] { return testing::frames_so_far(folder_.path("t.vcd")) >= 12; }))
+        << read_file(folder_.path("nohup.out"));
+    EXPECT_EQ(kill(pid(), 0), 0) << "three cycles, and still running";
+    EXPECT_EQ(settings(), before_);
+    type("kill -TERM %1; wait %1; " + record_status);
+    EXPECT_EQ(status(), 128 + SIGTERM);
+    EXPECT_EQ(read_file(folder_.path("nohup.out")), "nohup: ignoring input\n") << "nohup's word, none of the program's";
+    EXPECT_EQ(settings(), before_);
+    EXPECT_GE(frames(), 12u);
 }
 
 // Stopped for the terminal, then sent SIGTERM and continued: the end of
