@@ -2,19 +2,41 @@
 
 namespace linepattern {
 
-float reading_of(ClockFields fields) {
-    const std::uint32_t count =
-        ((60u * fields.hour + fields.minute) * 60u + fields.second) * 100u + fields.hundredths;
+std::uint32_t hundredths_of(ClockFields fields) {
+    return ((60u * fields.hour + fields.minute) * 60u + fields.second) * 100u + fields.hundredths;
+}
+
+float reading_of_count(std::uint32_t hundredths) {
     // Rounding the double quotient to single gives the float nearest to
     // count / 100 for every count of a day: no count falls near enough to
     // a halfway point for the double rounding to matter.
-    return static_cast<float>(static_cast<double>(count) / 100.0);
+    return static_cast<float>(static_cast<double>(hundredths) / 100.0);
 }
+
+float reading_of(ClockFields fields) { return reading_of_count(hundredths_of(fields)); }
 
 bool pause_has_ended(float start, float now, float requested) {
     double elapsed = static_cast<double>(now) - static_cast<double>(start);
     if (elapsed < 0.0) elapsed += seconds_per_day;
     return !(elapsed < static_cast<double>(requested));
+}
+
+std::uint32_t pause_end_count(std::uint32_t start, float requested) {
+    const float from = reading_of_count(start);
+    // A reading lies within 2^-8 s of its count's value below a day (the
+    // float's half step there), so no reading that many hundredths short
+    // of the length can end the pause: the search begins three short.
+    const double short_of = static_cast<double>(requested) * 100.0 - 3.0;
+    std::uint32_t ahead = 0;
+    if (short_of > 0.0) {
+        ahead = short_of < static_cast<double>(hundredths_per_day) ? static_cast<std::uint32_t>(short_of)
+                                                                   : hundredths_per_day;
+    }
+    for (; ahead < hundredths_per_day; ++ahead) {
+        const std::uint32_t count = (start + ahead) % hundredths_per_day;
+        if (pause_has_ended(from, reading_of_count(count), requested)) return count;
+    }
+    return start;  // a pause of a day or more: only a step of the clock ends it
 }
 
 }  // namespace linepattern

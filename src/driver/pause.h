@@ -8,10 +8,15 @@
 namespace linepattern {
 
 inline constexpr double seconds_per_day = 86400.0;
+inline constexpr std::uint32_t hundredths_per_day = 8'640'000;
+
+// A reading as a count of hundredths since midnight.
+std::uint32_t hundredths_of(ClockFields fields);
 
 // Seconds since midnight as a single-precision real: the float nearest to
 // (hundredths since midnight) / 100.
 float reading_of(ClockFields fields);
+float reading_of_count(std::uint32_t hundredths);
 
 // Whether a pause that began at `start` is over at the reading `now`.
 //
@@ -23,6 +28,14 @@ float reading_of(ClockFields fields);
 // lasts its length as usual, and one that meets any other step back ends
 // at that reading, since the step shows as nearly a day gone by.
 bool pause_has_ended(float start, float now, float requested);
+
+// The first reading, as a count of hundredths, at which pause_has_ended
+// says that a pause of `requested` seconds from the reading `start` is
+// over, the clock running on from `start` (round midnight). A clock that
+// only reads the time of day can sleep until then instead of being asked
+// again and again; whatever the clock then reads, the test above still
+// decides.
+std::uint32_t pause_end_count(std::uint32_t start, float requested);
 
 // Seconds since midnight: exactly one request to the time-of-day service.
 template <TimeOfDayClock P>

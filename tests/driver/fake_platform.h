@@ -10,12 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "driver/pause.h"
 #include "driver/platform.h"
 #include "driver/stop_key.h"
 
 namespace linepattern::testing {
 
-inline constexpr std::uint32_t hundredths_per_day = 8'640'000;
+using linepattern::hundredths_per_day;
 
 constexpr std::uint32_t hundredths_of(int hour, int minute, int second, int hundredths) {
     return ((static_cast<std::uint32_t>(hour) * 60 + minute) * 60 + second) * 100 + hundredths;

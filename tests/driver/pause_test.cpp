@@ -18,6 +18,31 @@ using testing::hundredths_per_day;
 
 float reading_at(std::uint32_t count) { return reading_of(fields_of(count)); }
 
+// The reading a clock may sleep to is the first that ends the pause: for
+// every start of the day with the program's length, midnight included,
+// and for other lengths from starts across the day.
+TEST(PauseEnd, IsTheFirstReadingThatEndsThePause) {
+    const auto first_ending = [](std::uint32_t start, float requested) {
+        for (std::uint32_t ahead = 0;; ++ahead) {
+            const std::uint32_t count = (start + ahead) % hundredths_per_day;
+            if (pause_has_ended(reading_at(start), reading_at(count), requested)) return count;
+        }
+    };
+    std::uint32_t mismatches = 0, first_mismatch = 0;
+    for (std::uint32_t start = 0; start < hundredths_per_day; ++start) {
+        if (pause_end_count(start, 0.1f) != first_ending(start, 0.1f) && mismatches++ == 0) first_mismatch = start;
+    }
+    EXPECT_EQ(mismatches, 0u) << "first at " << first_mismatch;
+    // Past midnight: 23:59:59.95 reads 86399.953125, so the pause lasts a
+    // hundredth longer, to 00:00:00.06.
+    EXPECT_EQ(pause_end_count(hundredths_of(23, 59, 59, 95), 0.1f), hundredths_of(0, 0, 0, 6));
+    for (const float requested : {0.0f, 0.01f, 0.05f, 0.1f, 0.25f, 1.0f, 3.7f, -1.0f}) {
+        for (std::uint32_t start = 0; start < hundredths_per_day; start += 9973) {
+            EXPECT_EQ(pause_end_count(start, requested), first_ending(start, requested)) << start << " " << requested;
+        }
+    }
+}
+
 TEST(TimeOfDay, ReadsTheDocumentedValuesToTheBit) {
     const struct {
         int h, m, s, c;
