@@ -21,18 +21,12 @@ bool pause_has_ended(float start, float now, float requested) {
     return !(elapsed < static_cast<double>(requested));
 }
 
+// Counted up from the start: a tenth of a second is ten steps, and the
+// search needs no arithmetic beyond the test's own (none that the DOS
+// build's software reals would lack).
 std::uint32_t pause_end_count(std::uint32_t start, float requested) {
     const float from = reading_of_count(start);
-    // A reading lies within 2^-8 s of its count's value below a day (the
-    // float's half step there), so no reading that many hundredths short
-    // of the length can end the pause: the search begins three short.
-    const double short_of = static_cast<double>(requested) * 100.0 - 3.0;
-    std::uint32_t ahead = 0;
-    if (short_of > 0.0) {
-        ahead = short_of < static_cast<double>(hundredths_per_day) ? static_cast<std::uint32_t>(short_of)
-                                                                   : hundredths_per_day;
-    }
-    for (; ahead < hundredths_per_day; ++ahead) {
+    for (std::uint32_t ahead = 0; ahead < hundredths_per_day; ++ahead) {
         const std::uint32_t count = (start + ahead) % hundredths_per_day;
         if (pause_has_ended(from, reading_of_count(count), requested)) return count;
     }

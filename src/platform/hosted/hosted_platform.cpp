@@ -48,17 +48,26 @@ void HostedPlatform::write_port(std::uint16_t port, std::uint8_t value) {
     if (const int error = port_.write_port(port, value); error != 0) end_.port_failed(error);
 }
 
-// A port that can go away (a USB adapter) is looked at in the pauses too,
-// so that its removal ends the run at once instead of at the next write;
-// and a pause is where the port writes out what it keeps (the trace) and
-// where the status line is shown.
+// A pause is where the port writes out what it keeps (the trace) and
+// where the status line is shown. A port that can go away (a USB adapter)
+// is watched in the pause's one sleep, so that its removal ends the run
+// at once instead of at the next write; a port without a descriptor to
+// watch (Windows') is asked once a pause. An event during the sleep ends
+// the run as soon as the sleep does.
 ClockFields HostedPlatform::read_clock() {
     act_on_events();
     in_stop_test_ = false;
-    if (const int error = port_.gone(); error != 0) end_.port_failed(error);
     if (const int error = port_.idle(); error != 0) end_.port_failed(error);
     if (status_ != nullptr) status_->at_pause();
-    return clock_.read();
+    const int watched = port_.watch_descriptor();
+    const ClockFields reading = clock_.read(watched);
+    if (clock_.slept()) {
+        act_on_events();
+        if (watched < 0 || clock_.watched_reported()) {
+            if (const int error = port_.gone(); error != 0) end_.port_failed(error);
+        }
+    }
+    return reading;
 }
 
 bool HostedPlatform::keystroke_waiting() {

@@ -1,31 +1,51 @@
 #include "platform/hosted/time_of_day.h"
 
+#include "driver/pause.h"
+
 namespace linepattern {
 
 namespace {
 
 constexpr long nanoseconds_per_hundredth = 10'000'000;
+constexpr long long nanoseconds_per_second = 1'000'000'000;
 
-bool same_reading(const ClockFields& a, const ClockFields& b) {
-    return a.hour == b.hour && a.minute == b.minute && a.second == b.second &&
-           a.hundredths == b.hundredths;
+long long nanoseconds_of(const timespec& time) {
+    return static_cast<long long>(time.tv_sec) * nanoseconds_per_second + time.tv_nsec;
+}
+
+// The moment `hundredths` boundaries after the one at or before `time`.
+timespec hundredths_after(const timespec& time, std::uint32_t hundredths) {
+    const long long at = nanoseconds_of(time) - time.tv_nsec % nanoseconds_per_hundredth +
+                         static_cast<long long>(hundredths) * nanoseconds_per_hundredth;
+    return timespec{static_cast<time_t>(at / nanoseconds_per_second), static_cast<long>(at % nanoseconds_per_second)};
 }
 
 }  // namespace
 
-ClockFields TimeOfDayService::read() {
+bool TimeSource::sleep_until(const timespec& deadline, int) {
+    const long long left = nanoseconds_of(deadline) - nanoseconds_of(now());
+    if (left > 0) sleep_for(static_cast<long>(left));
+    return false;
+}
+
+ClockFields TimeOfDayService::read(int watched) {
+    slept_ = watched_reported_ = false;
     timespec time = source_.now();
     ClockFields reading = source_.local_fields(time);
-    if (idle_ && polling_) {
-        // At most a few rounds: each sleeps to the next boundary.
-        for (int round = 0; round < 4 && same_reading(reading, last_); ++round) {
-            source_.sleep_for(nanoseconds_per_hundredth - time.tv_nsec % nanoseconds_per_hundredth);
-            time = source_.now();
-            reading = source_.local_fields(time);
-        }
+    if (!polling_) {
+        start_ = reading;
+    } else if (idle_ && !pause_has_ended(reading_of(start_), reading_of(reading), pause_seconds_)) {
+        // The hundredths from this reading to the one that ends the pause;
+        // the local time of day moves with the wall clock, its boundaries
+        // with the clock's.
+        const std::uint32_t end = pause_end_count(hundredths_of(start_), pause_seconds_);
+        const std::uint32_t ahead = (end + hundredths_per_day - hundredths_of(reading)) % hundredths_per_day;
+        watched_reported_ = source_.sleep_until(hundredths_after(time, ahead), watched);
+        slept_ = true;
+        time = source_.now();
+        reading = source_.local_fields(time);
     }
     polling_ = true;
-    last_ = reading;
     return reading;
 }
 

@@ -22,6 +22,9 @@ public:
     int looks = 0;
     int sleeps = 0;
     std::int64_t longest_sleep = 0;
+    // The clock stepped by this much during the next sleep, which the step
+    // ends at once, as a timer cancelled on a set does.
+    std::int64_t step_in_sleep = 0;
 
     timespec now() override {
         ++looks;
@@ -36,6 +39,11 @@ public:
     void sleep_for(long nanoseconds) override {
         ++sleeps;
         longest_sleep = std::max<std::int64_t>(longest_sleep, nanoseconds);
+        if (step_in_sleep != 0) {
+            ns += step_in_sleep;
+            step_in_sleep = 0;
+            return;
+        }
         ns += nanoseconds + wake_up_delay;
     }
 };
@@ -81,11 +89,16 @@ std::vector<Pause> two_pauses(bool idle, std::int64_t start_ns, int& looks, int&
     return pauses;
 }
 
+// From starts through an hour, and through the last two seconds of the
+// day, so that pauses cross midnight.
 TEST(TimeOfDayService, EachPauseEndsAtTheSameReadingAsWithTheBusyWait) {
     std::mt19937_64 random(42);
     const std::int64_t ten_o_clock = 36'000LL * 1'000'000'000;
-    for (int round = 0; round < 300; ++round) {
-        const std::int64_t start = ten_o_clock + static_cast<std::int64_t>(random() % 3'600'000'000'000ULL);
+    const std::int64_t before_midnight = 86'398LL * 1'000'000'000;
+    for (int round = 0; round < 400; ++round) {
+        const std::int64_t start = round % 4 == 3
+                                       ? before_midnight + static_cast<std::int64_t>(random() % 2'000'000'000ULL)
+                                       : ten_o_clock + static_cast<std::int64_t>(random() % 3'600'000'000'000ULL);
         int busy_looks, busy_sleeps, idle_looks, idle_sleeps;
         const auto busy = two_pauses(false, start, busy_looks, busy_sleeps);
         const auto idle = two_pauses(true, start, idle_looks, idle_sleeps);
@@ -94,24 +107,68 @@ TEST(TimeOfDayService, EachPauseEndsAtTheSameReadingAsWithTheBusyWait) {
             ASSERT_EQ(idle[i].end, busy[i].end) << "round " << round << " pause " << i;
         }
         EXPECT_EQ(busy_sleeps, 0);
-        EXPECT_LE(idle_looks, 2 * 12 * 2) << "two pauses, a look or two per hundredth";
+        EXPECT_EQ(idle_sleeps, 2) << "one sleep a pause";
+        EXPECT_LE(idle_looks, 2 * 4) << "two pauses, the start, a look before the sleep and one after";
         EXPECT_GT(busy_looks, 1000) << "the busy wait spins";
     }
 }
 
-TEST(TimeOfDayService, SleepsOnlyToTheNextBoundaryAndAnswersAfterOtherWorkAtOnce) {
+TEST(TimeOfDayService, SleepsOnceToTheTickThatEndsThePauseAndAnswersAfterOtherWorkAtOnce) {
     VirtualTime time;
     time.ns = 36'000LL * 1'000'000'000 + 3'000'000;  // 3 ms into a hundredth
-    TimeOfDayService service(time);
-    const ClockFields first = service.read();
-    const ClockFields second = service.read();  // a repeat would follow: it sleeps
-    EXPECT_EQ(count_of(second), count_of(first) + 1);
+    TimeOfDayService service(time, true, 0.1f);
+    const ClockFields start = service.read();  // the pause's start: at once
+    EXPECT_EQ(time.sleeps, 0);
+    EXPECT_FALSE(service.slept());
+    const ClockFields end = service.read();  // its poll: one sleep, to the end
+    EXPECT_TRUE(service.slept());
     EXPECT_EQ(time.sleeps, 1);
-    EXPECT_LE(time.longest_sleep, ns_per_hundredth);
+    EXPECT_EQ(count_of(end), pause_end_count(count_of(start), 0.1f));
+    EXPECT_EQ(count_of(end), count_of(start) + 10);
+    EXPECT_LT(time.ns % ns_per_hundredth, 10'000) << "woken at the tick itself";
     service.interrupted();
-    const ClockFields third = service.read();  // after other work: at once, a repeat or not
-    EXPECT_EQ(count_of(third), count_of(second));
+    const ClockFields after = service.read();  // after other work: at once
+    EXPECT_EQ(count_of(after), count_of(end));
     EXPECT_EQ(time.sleeps, 1);
+}
+
+// A step of the clock during the sleep ends it; the driver decides on
+// what the clock then reads. Set back to before the pause's start, the
+// pause ends at once (as across midnight); set on, at the first reading
+// that ends it.
+TEST(TimeOfDayService, AStepOfTheClockInTheSleepEndsThePauseAsTheDriverSays) {
+    const struct {
+        const char* what;
+        std::int64_t step;
+        std::uint32_t end_after_start;  // hundredths, mod a day
+    } cases[] = {
+        {"an hour back", -3'600LL * 1'000'000'000, hundredths_per_day - 360'000},
+        {"a second back", -1'000'000'000, hundredths_per_day - 100},
+        {"an hour on", 3'600LL * 1'000'000'000, 360'000},
+        {"five hundredths on", 5 * ns_per_hundredth, 10},
+    };
+    for (const auto& c : cases) {
+        VirtualTime time;
+        time.ns = 36'000LL * 1'000'000'000 + 3'000'000;
+        TimeOfDayService service(time, true, 0.1f);
+        std::vector<std::uint32_t> readings;
+        struct Recording {
+            TimeOfDayService& service;
+            std::vector<std::uint32_t>& readings;
+            ClockFields read_clock() {
+                const ClockFields f = service.read();
+                readings.push_back(count_of(f));
+                return f;
+            }
+        } recording{service, readings};
+        time.step_in_sleep = c.step;
+        pause_for(recording, 0.1f);
+        ASSERT_GE(readings.size(), 2u) << c.what;
+        const std::uint32_t lasted = (readings.back() + hundredths_per_day - readings.front()) % hundredths_per_day;
+        // A small step lands where the sleep then goes on to the end.
+        EXPECT_NEAR(static_cast<double>(lasted), static_cast<double>(c.end_after_start), 1.0) << c.what;
+        EXPECT_LE(time.sleeps, 2) << c.what;
+    }
 }
 
 TEST(TimeOfDayService, ALateWakeUpOnlyDelaysTheEnd) {

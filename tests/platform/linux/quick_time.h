@@ -3,6 +3,7 @@
 // a chosen look, to make a signal arrive exactly there.
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
 
 #include "driver/fake_platform.h"
@@ -26,6 +27,12 @@ public:
         return fields_of(static_cast<std::uint32_t>(count % hundredths_per_day));
     }
     void sleep_for(long) override {}
+    // No time passes; the watched descriptor is looked at as the real
+    // clock's sleep watches it.
+    bool sleep_until(const timespec&, int watched) override {
+        pollfd descriptor{watched, 0, 0};
+        return watched >= 0 && poll(&descriptor, 1, 0) > 0;
+    }
 
 private:
     int raise_at_ = 0, signal_ = 0, looks_ = 0;
