@@ -97,7 +97,11 @@ namespace {
 
 class LinuxSystem final : public HostSystem {
 public:
-    LinuxSystem() { console_.start_up(); }
+    LinuxSystem() {
+        console_.start_up();
+        struct stat input {};
+        input_is_file_ = fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode);
+    }
 
     StandardInput standard_input() const override { return console_.standard_input(); }
 
@@ -148,10 +152,12 @@ public:
             if (take_events_noted()) act_on_events(end);
             // Wait for the byte and for the port at once: a pipe that
             // sends nothing must not hide an adapter pulled out meanwhile.
-            // (A file is always ready.)
-            pollfd waits[2] = {{0, POLLIN, 0}, {port.watch_descriptor(), 0, 0}};
-            if (poll(waits, waits[1].fd >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) continue;
-            if (waits[1].fd >= 0 && waits[1].revents != 0) end.port_failed(ENODEV);
+            // A file is always ready: one read a cycle.
+            if (!input_is_file_) {
+                pollfd waits[2] = {{0, POLLIN, 0}, {port.watch_descriptor(), 0, 0}};
+                if (poll(waits, waits[1].fd >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) continue;
+                if (waits[1].fd >= 0 && waits[1].revents != 0) end.port_failed(ENODEV);
+            }
             std::uint8_t byte = 0;
             const ssize_t got = read(0, &byte, 1);
             if (got == 1) return InputByte{false, byte};
@@ -168,6 +174,7 @@ public:
 private:
     Console console_;
     Keyboard keyboard_;
+    bool input_is_file_ = false;  // a regular file: read without waiting
 };
 
 }  // namespace
