@@ -14,6 +14,7 @@ target_sources(linepattern_ports PRIVATE
   src/ports/tty/serial_calls.cpp
   src/ports/tty/device_lock.cpp
   src/ports/tty/permission_reason.cpp
+  src/ports/tty/small_file.cpp
   src/ports/tty/system_console.cpp
   src/ports/tty/tty_port.cpp)
 

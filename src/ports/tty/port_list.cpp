@@ -1,11 +1,11 @@
 #include "ports/tty/port_list.h"
 
+#include <dirent.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "ports/tty/device_lock.h"
+#include "ports/tty/small_file.h"
 #include "ports/tty/system_console.h"
 #include "util/printable.h"
 
@@ -13,54 +13,60 @@ namespace linepattern {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string first_line(const fs::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
+// The folders from `path` (links resolved) up to the root, nearest first.
+template <class Look>
+std::string first_folder_up(const std::string& path, Look look) {
+    for (std::string at = resolved_path(path); !at.empty() && at != "/"; at = parent_of(at)) {
+        if (look(at)) return at;
+    }
+    return {};
 }
 
 // The USB device a tty hangs from: the nearest folder above its device
 // that has an idVendor.
-fs::path usb_device_of(const fs::path& device) {
-    std::error_code error;
-    for (fs::path at = fs::canonical(device, error); !error && at.has_relative_path(); at = at.parent_path()) {
-        if (fs::exists(at / "idVendor", error)) return at;
-    }
-    return {};
+std::string usb_device_of(const std::string& device) {
+    return first_folder_up(device, [](const std::string& at) { return exists(at + "/idVendor"); });
 }
 
 // The driver of the device a tty belongs to. Newer kernels put the
 // serial core's own "port" and "ctrl" devices between the two: they are
 // passed over for the hardware's driver above them.
-std::string driver_of(const fs::path& device) {
-    std::error_code error;
-    for (fs::path at = fs::canonical(device, error); !error && at.has_relative_path(); at = at.parent_path()) {
-        std::error_code link_error;
-        const std::string driver = fs::read_symlink(at / "driver", link_error).filename().string();
-        if (link_error) continue;
-        if (driver != "port" && driver != "ctrl") return driver;
+std::string driver_of(const std::string& device) {
+    std::string driver;
+    first_folder_up(device, [&](const std::string& at) {
+        const std::string target = link_target(at + "/driver");
+        if (target.empty()) return false;
+        driver = last_part(target);
+        return driver != "port" && driver != "ctrl";
+    });
+    return driver == "port" || driver == "ctrl" ? std::string() : driver;
+}
+
+// The entries of a folder, without . and ..
+std::vector<std::string> entries_of(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) return names;
+    while (const dirent* entry = readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
     }
-    return {};
+    closedir(directory);
+    return names;
 }
 
 std::string by_id_name(const std::string& dev, const std::string& name) {
-    std::error_code error;
-    const fs::path folder = fs::path(dev) / "serial" / "by-id";
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        std::error_code link_error;
-        const fs::path target = fs::read_symlink(entry.path(), link_error);
-        if (!link_error && target.filename() == name) return entry.path().string();
+    const std::string folder = dev + "/serial/by-id";
+    for (const std::string& entry : entries_of(folder)) {
+        if (last_part(link_target(folder + "/" + entry)) == name) return folder + "/" + entry;
     }
     return {};
 }
 
 // A tty's device number, from its "dev" file (major:minor), or 0.
-dev_t device_number(const fs::path& tty) {
+dev_t device_number(const std::string& tty) {
     dev_t device = 0;
-    return device_number_of(first_line(tty / "dev"), device) ? device : 0;
+    return device_number_of(first_line(tty + "/dev"), device) ? device : 0;
 }
 
 }  // namespace
@@ -69,23 +75,21 @@ std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std:
                                               const std::string& proc, const std::string& locks) {
     const std::vector<dev_t> consoles = system_console_devices(proc);
     std::vector<SerialPortInfo> ports;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(fs::path(sys) / "class" / "tty", error)) {
-        const fs::path tty = entry.path();
-        std::error_code link_error;
+    const std::string classes = sys + "/class/tty";
+    for (const std::string& name : entries_of(classes)) {
+        const std::string tty = classes + "/" + name;
         // Consoles, virtual terminals and ptys have no device behind them.
-        if (!fs::exists(tty / "device", link_error)) continue;
-        const std::string name = tty.filename().string();
-        if (fs::exists(tty / "type") && first_line(tty / "type") == "0") continue;  // no UART
+        if (!exists(tty + "/device")) continue;
+        if (exists(tty + "/type") && first_line(tty + "/type") == "0") continue;  // no UART
         SerialPortInfo port;
-        port.path = (fs::path(dev) / name).string();
-        port.driver = driver_of(tty / "device");
-        const fs::path usb = usb_device_of(tty / "device");
+        port.path = dev + "/" + name;
+        port.driver = driver_of(tty + "/device");
+        const std::string usb = usb_device_of(tty + "/device");
         if (!usb.empty()) {
-            port.usb_id = first_line(usb / "idVendor") + ":" + first_line(usb / "idProduct");
-            port.maker = first_line(usb / "manufacturer");
-            port.product = first_line(usb / "product");
-            port.serial = first_line(usb / "serial");
+            port.usb_id = first_line(usb + "/idVendor") + ":" + first_line(usb + "/idProduct");
+            port.maker = first_line(usb + "/manufacturer");
+            port.product = first_line(usb + "/product");
+            port.serial = first_line(usb + "/serial");
         }
         port.by_id = by_id_name(dev, name);
         const dev_t number = device_number(tty);

@@ -109,6 +109,27 @@ TEST(SystemConsole, ItsDevicesAreDevConsoleAndThoseProcConsolesLists) {
     for (const auto& c : cases) EXPECT_EQ(console_devices_of(c.text), c.devices) << c.text;
 }
 
+// A device number as the kernel writes it, and nothing else.
+TEST(SystemConsole, ADeviceNumberIsMajorColonMinorAndNothingElse) {
+    const struct {
+        const char* text;
+        bool read;
+        dev_t device;
+    } cases[] = {
+        {"4:64", true, makedev(4, 64)},        {"188:0\n", true, makedev(188, 0)},
+        {" 4:7", true, makedev(4, 7)},         {"259:1048575", true, makedev(259, 1048575)},
+        {"4:", false, 0},                      {":64", false, 0},
+        {"4-64", false, 0},                    {"4:64x", false, 0},
+        {"-4:64", false, 0},                   {"4:64:1", false, 0},
+        {"", false, 0},                        {"1234567890:1", false, 0},
+    };
+    for (const auto& c : cases) {
+        dev_t device = 0;
+        EXPECT_EQ(device_number_of(c.text, device), c.read) << c.text;
+        if (c.read) EXPECT_EQ(device, c.device) << c.text;
+    }
+}
+
 TEST_F(FakeMachine, ListsThePortsThereAreWithWhatTheySayOfThemselves) {
     // No /proc/consoles in the fake machine: no console on any port.
     const auto ports = list_serial_ports(folder_.path("sys"), folder_.path("dev"), folder_.path("proc"));
