@@ -1,7 +1,8 @@
 // The local time of day on Windows, behind the shared time-of-day
 // service: GetLocalTime, whose milliseconds give the hundredths, and
-// Sleep with the system's timer at 1 ms, so that a pause sleeps to the
-// next hundredth instead of spinning.
+// Sleep with the system's timer at 1 ms, so that a pause sleeps once, the
+// time left to the tick that ends it, instead of spinning. (A high-
+// resolution waitable timer woke later than Sleep under Wine.)
 #include <windows.h>
 #include <timeapi.h>
 
