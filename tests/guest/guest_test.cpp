@@ -3,6 +3,8 @@
 // register write of the guest's serial ports. See run-guest and init.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -245,6 +247,27 @@ TEST_F(Guest, TheSystemConsoleIsRefusedByAnyName) {
 
 // A machine without a serial port: --list-ports prints nothing, and says
 // so to a person on standard error.
+// The wall clock set back an hour while the program slept in a pause
+// (guest's init): the step cancels the sleep and that pause ends at once,
+// as the driver's test ends it at a reading below its start; the cycle
+// goes on at its pace. An absolute sleep that a step did not end would
+// have lasted the hour.
+TEST_F(Guest, AClockSetBackEndsThePauseItSleptInAtOnce) {
+    EXPECT_EQ(console_field("status", "clock-step"), "143");
+    const auto frames = testing::decode_frames(testing::parse_vcd(guest_file("step.vcd")), 20 * testing::trace_units_per_ms);
+    ASSERT_GE(frames.size(), 12u) << "two seconds of frames, one of them after the step";
+    std::uint64_t shortest = UINT64_MAX;
+    int short_pauses = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const std::uint64_t rest = frames[i].first_edge - frames[i - 1].last_edge;
+        shortest = std::min(shortest, rest);
+        short_pauses += rest < 90 * testing::trace_units_per_ms;
+        EXPECT_LT(rest, 200 * testing::trace_units_per_ms) << "no pause lasts past its length: " << i;
+    }
+    EXPECT_EQ(short_pauses, 1) << "the pause the step fell in, ended at once; the shortest rest "
+                               << shortest / testing::trace_units_per_ms << " ms";
+}
+
 TEST_F(Guest, ListingNoPortsSaysSo) {
     EXPECT_NE(guest_.console().find("@@list-none-status 0@@"), std::string::npos);
     EXPECT_NE(guest_.console().find("@@list-none-out @@"), std::string::npos);
