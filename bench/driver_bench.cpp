@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One cycle's 192 MCR writes, side by side in one run:
 // - through the driver alone, against a port that only stores the byte in
 //   a register file indexed by the port number, the port number formed

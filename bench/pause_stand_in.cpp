@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor for the pause's cost: the program's cycle done the plainest
 // way. Four frames, one line change per register write that changes the
 // lines, and after each frame one clock_nanosleep(TIMER_ABSTIME) on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a command and prints what the kernel counted of it, to the
 // microsecond: voluntary context switches (its wakeups), user and system
 // CPU time, and wall time.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # LINEPAT.COM: the same driver, built with the machine's g++ for a PC
 # under DOS (16-bit real mode, 80386 or later), with the DOS platform.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # How the DOS build compiles: 16-bit real mode for an 80386 or later,
 # freestanding (no library, no exceptions, no RTTI), small. The DOS build
 # and the driver's freestanding check both use exactly these.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Linux build: its ports, its platform (src/platform/linux), the
 # program, and the Debian package.
 

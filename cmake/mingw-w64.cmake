@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling linepattern.exe with Debian's mingw-w64 (the POSIX
 # threads flavour, whose C++ library has std::mutex and friends):
 #   cmake -S . -B build-windows --toolchain cmake/mingw-w64.cmake

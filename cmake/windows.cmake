@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows build (cmake/mingw-w64.cmake): its ports, its platform
 # (src/platform/windows), linepattern.exe, and the ZIP package.
 

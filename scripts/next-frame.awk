@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # How long after the hundredth-of-a-second tick that ends each pause its
 # next frame began, from a trace: the first fall of DTR after a rest of
 # over 20 ms, against the wall clock's hundredths (the header gives the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows build's tests: the driver's, the shared ports' and the
 # platform's unit tests, cross-built and run under Wine in a prefix of
 # the tests' own. (The tests that run linepattern.exe itself under Wine

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two-wire synchronous link over the Modem Control Register:
 // DTR (bit 0) is the clock, RTS (bit 1) the data. One bit is one pulse on
 // DTR, a fall then a rise, while RTS holds the bit's value across both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole control flow of the program's own logic: the break on TxD,
 // the four frames with a pause after each, cycle after cycle, and the
 // release of the break at the end.

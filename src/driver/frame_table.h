@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four 16-bit frames of one cycle. A frame has no start, stop or
 // parity bits: it is its sixteen bits, sent first bit first.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/module_values.h"
 
 namespace linepattern {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two values every procedure of the driver shares. drive_cycle sets
 // them once at its start; nothing changes them afterwards.
 #pragma once

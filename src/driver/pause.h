@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pause after each frame: a busy wait on the time-of-day clock.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operations the driver needs from the machine it runs on, in groups,
 // so that each procedure asks only for what it uses.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion of a real port address into the port number of one write.
 #pragma once
 

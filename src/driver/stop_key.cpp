@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/stop_key.h"
 
 namespace linepattern {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stop test: once a cycle, at most one key, never a wait at the
 // keyboard. Escape ends the cycle; with standard input redirected, one
 // byte of it is the key, and its end ends the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bits of the 8250's Line and Modem Control Registers that the
 // program writes, as the UART's data sheet names them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/port_backend.h"
 
 #include <sysexits.h>

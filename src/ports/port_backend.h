@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port interface: what every port offers the platform. Byte writes
 // to I/O port numbers, the outputs of the device on the wire where the
 // port models one, and an end that completes whatever the port keeps.

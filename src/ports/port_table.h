@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table that knows every port of a build, and the trace that can
 // wrap any of them: port_table_linux.cpp (sim, io, serial devices) and
 // port_table_windows.cpp (sim, COM ports).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one table that knows every port of the Windows build.
 #include <cstring>
 #include <memory>

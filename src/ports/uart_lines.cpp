@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/uart_lines.h"
 
 namespace linepattern {

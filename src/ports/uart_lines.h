@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8250's Line and Modem Control Registers at the PC's first serial
 // port, and the three lines they drive. Registers hold nothing known
 // until first written: the program finds the port as it was.

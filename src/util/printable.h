@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names as they go into a message: a path or an argument can hold any
 // byte, and a newline or an ESC printed raw would break the message's one
 // line or drive the terminal it is read on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/bit_clock.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/drive_cycle.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A platform for the driver's tests: it scripts the time-of-day clock
 // and records every call, so that tests assert on what the driver did.
 #pragma once

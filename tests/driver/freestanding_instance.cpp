@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver bound to a platform whose operations are left undefined, as
 // the DOS build binds its own: compiled freestanding, this object may
 // need nothing from outside but those operations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/port_number.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Long runs of the driver on a lean platform that checks as it goes:
 // nothing is allocated, however many cycles, and a million cycles of
 // virtual time (days of it, midnight after midnight) send every frame in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bash completion: the options, and for --port the named ports and
 // those --list-ports finds, asked of the program being completed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program under a real interactive shell with job control (bash -i in
 // a tmux pane, without line editing, so that the shell itself leaves the
 // terminal's settings alone): suspended and continued, started in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual page: it renders without warnings, and it and --help tell
 // the same options and the same version.
 #include <gtest/gtest.h>
@@ -59,9 +60,9 @@ TEST(Manual, AndHelpTellTheSameOptionsAndVersion) {
     for (const std::string& option : help_options) {
         EXPECT_NE(options_section.find(option), std::string::npos) << option << " in the manual";
     }
-    const std::string version = Running(Launch{{"--version"}}).wait().out;  // "linepattern X.Y.Z\n"
-    EXPECT_NE(manual.find("\"" + version.substr(0, version.size() - 1) + "\""), std::string::npos)
-        << "the manual's title names " << version;
+    const std::string output = Running(Launch{{"--version"}}).wait().out;
+    const std::string version = output.substr(0, output.find('\n'));  // "linepattern X.Y.Z"
+    EXPECT_NE(manual.find("\"" + version + "\""), std::string::npos) << "the manual's title names " << version;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program on devices the host can offer safely: pseudo-
 // terminals, which have no modem lines, and things that are not serial
 // devices at all. (Real UARTs and USB adapters are tested in a guest.)

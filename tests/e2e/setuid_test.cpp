@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Installed setuid root, as an administrator might to let users drive the
 // UART: run by nobody, the program opens its port and creates its trace
 // with nobody's rights, not root's.

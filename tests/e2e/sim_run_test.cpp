@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program on the simulated port, as a user runs it.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -103,6 +104,9 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     Finished version = Running(Launch{{"--version"}}).wait();
     EXPECT_EQ(version.exit_status, 0);
     EXPECT_EQ(version.out.rfind("linepattern ", 0), 0u) << version.out;
+    // The licence, as GNU tools name theirs.
+    EXPECT_NE(version.out.find("\nCopyright (c) 2026 The linepattern authors\nLicense MIT: "), std::string::npos)
+        << version.out;
 }
 
 TEST(CommandLine, WrongUseGivesOneLineAndUsageStatus) {

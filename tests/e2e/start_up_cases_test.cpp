@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up cases every hosted system shares (support/start_up_cases.h),
 // run with the program itself; a pseudo-terminal is the port without
 // modem-control lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the real program ends with redirected input, on the simulated port.
 #include <gtest/gtest.h>
 #include <sysexits.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program in a real terminal (a tmux pane): keys, the terminal's
 // settings during the run and after it, and signals.
 #include <gtest/gtest.h>

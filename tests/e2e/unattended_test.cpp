@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs nobody types into: a cycle count that ends the run as Escape does,
 // no input at all (--no-input, or nohup's standard input, open for
 // writing only), where only a signal or the count ends it.

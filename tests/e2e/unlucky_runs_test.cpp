@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ordinary bad luck, each case in a real terminal (a tmux pane): a signal
 // nobody expected, output or a trace that cannot be written, a trace that
 // is the program's own input, names a terminal must not see raw. Each

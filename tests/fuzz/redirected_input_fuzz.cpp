@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer: the stop test with redirected input of any bytes. The run
 // ends with status 0 after one cycle per byte up to the first 27, which
 // releases the break, or after one more cycle at the end of input, which

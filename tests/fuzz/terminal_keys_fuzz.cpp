@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer: the terminal key decoder and the keyboard reader on any
 // bytes. No crash, no sanitizer report, the Escape string only from a
 // lone ESC, one key per call, and no wait.

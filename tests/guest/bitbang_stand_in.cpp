@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for a typical bit-bang tool, for the USB guest's figures: it
 // sends the same cycle over the same lines the way such tools do, reading
 // the modem lines (TIOCMGET) and setting them (TIOCMSET) for every write,

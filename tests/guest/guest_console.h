@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a test guest's init writes on its console, for the tests to read:
 // fields as "@@KIND NAME VALUE@@", files as "@@file NAME", base64, "@@".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program on a real kernel driver and on a real (emulated) 16550: a
 // Linux guest under QEMU runs it with each backend, and QEMU logs every
 // register write of the guest's serial ports. See run-guest and init.

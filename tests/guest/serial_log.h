@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QEMU's log of a guest's UART register writes (-d trace:serial_write),
 // and the markers the guest's console writes among them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as a service under Debian's systemd: a QEMU guest booted
 // with systemd as its init, its console on its first UART as on a server,
 // and the example unit driving its second. See run-systemd-guest and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program on a USB serial adapter through the guest kernel's own
 // driver: QEMU's emulated FTDI chip on xHCI, ftdi_sio in a Linux guest,
 // and every control transfer the driver sends logged by QEMU. See

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a device on the wire must receive, written out here rather than
 // taken from the program, so that the tests check the program against it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/frame_decoder.h"
 
 namespace linepattern::testing {

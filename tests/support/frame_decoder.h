@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the levels of DTR and RTS into the frames a device on the wire
 // takes: at each rising edge of DTR, RTS is the bit. Every source of line
 // levels in the tests (the driver's writes, a trace, DOSBox's null modem,

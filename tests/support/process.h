@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real program for end-to-end tests.
 #pragma once
 

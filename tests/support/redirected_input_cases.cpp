@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/redirected_input_cases.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a run with redirected input ends, as one table for every system the
 // program runs on (Linux, Windows under Wine, DOS under DOSBox): a byte 27
 // ends the cycle it is read in and releases the break; the end of input

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/start_up_cases.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up's guards and what a run makes of its standard input, as
 // one table for every hosted system: each system's tests run the cases
 // that apply to it through a runner of their own (the program itself on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One tmux server of a test's own, with one pane running a command in a
 // real terminal. The server reads no configuration and runs every shell
 // as /bin/sh, so that neither the user's tmux.conf nor a login shell that

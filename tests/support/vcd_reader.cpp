@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/vcd_reader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a Value Change Dump as the tests need it, checking as it goes
 // what a viewer would refuse, and gives the frames on DTR and RTS.
 #pragma once

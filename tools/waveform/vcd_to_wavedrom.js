@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns a trace of one cycle (linepattern --port sim --trace) into a
 // WaveDrom timing diagram: one step per register write that changes a
 // line, a gap for each pause, and the device's outputs once each frame

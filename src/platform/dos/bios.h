@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS and BIOS services the DOS build uses, one small function each.
 // The code runs in real mode with CS = DS = ES = SS (a .COM program).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver's platform on DOS: the PC's services, as the program was
 // written for them. Included by the program once for the coprocessor and
 // once for software real arithmetic.

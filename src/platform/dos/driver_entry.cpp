@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own logic on DOS. Built twice, under two names, with the
 // namespace renamed for each: once with real arithmetic on the x87, once
 // with it in software (-msoft-float).

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* LINEPAT.COM: a flat binary placed at offset 100h, after the PSP. */
 OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up of LINEPAT.COM, entered from start.S: the DOS version
 // test, NO87, the coprocessor and the keyboard service, then the drive
 // cycle built for the real arithmetic chosen.

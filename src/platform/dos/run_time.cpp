@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS build's run-time support around the drive cycle: the
 // break-checking setting saved and given back, the orderly end, and the
 // report of a failed read.

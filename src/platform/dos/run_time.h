@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the DOS build's start-up decides and the orderly end gives back.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dos/soft_reals.h"
 
 namespace soft_reals {

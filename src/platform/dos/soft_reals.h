@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real arithmetic in software, for a PC without a coprocessor or with
 // NO87 set: the few IEEE 754 operations the driver uses, on the bit
 // patterns of single (binary32) and double (binary64) values, rounding

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The routines a compiler calls for real arithmetic under -msoft-float,
 // the few the driver needs, on top of the software arithmetic. Compiled
 // with -msoft-float itself, so that its callers and it agree on how

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 # The entry of LINEPAT.COM. DOS loads it at offset 100h of one segment
 # (CS = DS = ES = SS), with SP near the segment's top.
         .code16

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-system half of the hosted program: what Linux and Windows do
 // differently. The start-up (start_up.cpp) and the adapter of the
 // driver's operations (hosted_platform.h) are written once over it; each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosted/hosted_platform.h"
 
 #include "driver/stop_key.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver's platform on a hosted system: the one adapter between the
 // driver's operations and Linux or Windows. A port from the port table
 // (traced or not, the platform cannot tell), the local time of day, keys

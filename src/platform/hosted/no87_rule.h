@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The NO87 rule of the run-time support, for every platform: when an
 // environment string begins with "NO87=", the rest of its value after
 // leading blanks, if not empty, is written to standard output with CR LF

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosted/options.h"
 
 #include <getopt.h>

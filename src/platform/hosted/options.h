@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line every platform shares:
 //   linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N]
 //               [--status] [--list-ports] [--help] [--version] [PORT]

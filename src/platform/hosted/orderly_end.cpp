@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosted/orderly_end.h"
 
 #include <errno.h>

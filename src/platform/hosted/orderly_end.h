@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way a hosted build ends once the drive cycle has begun: the
 // terminal or console as it was found, the trace completed and closed, then exit.
 // Every path leads here: the end of the cycle, the end of input, a signal,

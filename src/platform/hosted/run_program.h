@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole hosted program, from the command line to the end of the
 // drive cycle (start_up.cpp), and what a test may put in the place of the
 // system's own parts to drive the real sequence.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What standard input is, as each hosted platform finds it, and the one
 // place where that becomes the driver's device-information word.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up around the drive cycle on a hosted system, from the
 // command line to the driver's first step; the same order on Linux and
 // Windows, with what differs behind host_system.h.
@@ -47,6 +48,14 @@ std::string help_text() {
            system_text.help_footer;
 }
 
+// As GNU tools give it: the version, the copyright, the licence.
+constexpr const char* version_text =
+    "linepattern " LINEPATTERN_VERSION "\n"
+    "Copyright (c) 2026 The linepattern authors\n"
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 }  // namespace
 
 int run_program(int argc, char** argv, const ProgramSettings& settings) {
@@ -68,7 +77,7 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
         }
     }
     if (options.action == Options::Action::help) return print(help_text().c_str());
-    if (options.action == Options::Action::version) return print("linepattern " LINEPATTERN_VERSION "\n");
+    if (options.action == Options::Action::version) return print(version_text);
     if (options.action == Options::Action::list_ports) {
         const std::string lines = port_list();
         // Nothing on standard output, as a script expects; a word for a person.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosted/status_line.h"
 
 #include <cstdio>

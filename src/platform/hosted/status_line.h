@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --status: one line on standard error that tells a person the run is
 // going: the port, the cycles sent, the time running, the break, and
 // where the port models a device, its outputs after the last frame.

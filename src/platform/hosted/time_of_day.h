@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The local time of day, to the hundredth of a second, as the driver's
 // time-of-day service, on every hosted platform.
 //

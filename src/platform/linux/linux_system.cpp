@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linux's half of the hosted program (host_system.h): standard input and
 // the controlling terminal (terminal/), the keyboard, the signals, the
 // serial ports in sysfs, and the rights of a setuid install.

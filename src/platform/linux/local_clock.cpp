@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The local time of day on Linux: the wall clock (CLOCK_REALTIME) in
 // local time, behind the shared time-of-day service, which sleeps once a
 // pause: a timer on the wall clock, armed for the pause's end, waited for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signals, caught and only noted: the platform looks at the notes at each
 // of its operations and acts from there, in ordinary context, so that the
 // terminal and the trace are put right before the process stops or goes.

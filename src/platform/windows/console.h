@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console on Windows.
 //
 // Principles of operation: standard input is the console when

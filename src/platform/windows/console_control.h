@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's control events. Ctrl-C and Ctrl-Break are taken and do
 // nothing: the program ends by Escape (as on DOS, where break checking is
 // off). Closing the console window, log-off and shut-down end the run in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/windows/console_input.h"
 
 #include "platform/windows/console_keys.h"

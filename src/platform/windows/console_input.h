@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keystrokes from the console on standard input, taken one at a time
 // without ever waiting for one.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a console input event is to the stop test: a key-down event is
 // one keystroke as the PC's keyboard service gives it (its character and
 // scan code); key-up events, the modifier keys alone and every other kind

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What Windows takes for a device rather than a file, and whether a
 // path is the same file as a handle: the guards of the trace's name.
 #pragma once

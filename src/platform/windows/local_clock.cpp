@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The local time of day on Windows, behind the shared time-of-day
 // service: GetLocalTime, whose milliseconds give the hundredths, and
 // Sleep with the system's timer at 1 ms, so that a pause sleeps once, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // linepattern.exe: the command line as Windows keeps it, in UTF-16 (wmain,
 // linked with -municode), made UTF-8 for the program, so that no name goes
 // through the ANSI code page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows' half of the hosted program (host_system.h): standard input and
 // the console, its keys and control events, the COM ports in the
 // registry, and the names that Windows takes for devices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows' HostSystem on a given standard input, for tests: open_host_system
 // makes it on the process's own, with the console's own events.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Windows COM port (COM1 to COM256) whose control lines are the
 // wires: RTS the data, DTR the clock, TxD held in break.
 //

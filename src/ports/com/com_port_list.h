@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The COM ports that are present, as Windows lists them in the registry
 // (HKLM\HARDWARE\DEVICEMAP\SERIALCOMM: each port's device and its name).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/com/comm_calls.h"
 
 namespace linepattern {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 calls the COM port makes, behind one seam, so that tests
 // stand in for the serial driver and assert on the calls made. Each
 // returns 0 or the Win32 error code (GetLastError) of its failure.

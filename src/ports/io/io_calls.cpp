@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/io/io_calls.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Port I/O as the io port uses it, behind a seam for tests: on the host
 // the real thing would write the machine's own UART.
 #pragma once

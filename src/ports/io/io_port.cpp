@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/io/io_port.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8250 UART at 0x3F8 itself, written with OUT instructions as on the
 // PC: no system call per write. Needs x86, and root or CAP_SYS_RAWIO for
 // ioperm(); no kernel driver or getty may use the port meanwhile.

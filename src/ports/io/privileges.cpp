@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/io/privileges.h"
 
 #include <errno.h>

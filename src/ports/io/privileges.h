@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Giving up rights the program does not need past the opening of its port.
 #pragma once
 

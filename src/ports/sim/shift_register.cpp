@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/sim/shift_register.h"
 
 namespace linepattern {

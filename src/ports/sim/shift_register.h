@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device on the simulated wire: a 16-bit shift register that shifts
 // in RTS at each rising edge of DTR. After sixteen edges the first bit
 // shifted in is the most significant output, Q15.

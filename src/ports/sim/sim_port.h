@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated port: the UART's control registers and lines, with a
 // shift register on the wire. It needs no hardware, runs in real time,
 // and is opened and traced exactly like every other port.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/trace/trace_clock.h"
 
 namespace linepattern {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clocks a trace reads: a monotonic one for its times, and the wall
 // clock once, so that its header can say where time 0 lies. Injected, so
 // that tests can run a trace on a clock of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace's file, as the operating system keeps it: created, written,
 // cut back and closed. Each returns 0 or an errno value. One
 // implementation per system family (posix/, windows/), so that the trace

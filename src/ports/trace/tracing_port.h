@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace as a port of its own: it wraps any port, passes every write
 // on, and records the lines that write drives in a Value Change Dump,
 // with the device's outputs where the port models a device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/trace/vcd_trace.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Value Change Dump (IEEE 1364) of the serial lines, one timestamp in
 // nanoseconds for each register write that changes a wire.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/tty/device_lock.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The UUCP lock of a serial device, as cu, minicom and picocom keep it:
 // a file LCK..NAME in the lock folder (/run/lock) that holds its owner's
 // process ID as ten characters and a newline (the HDB UUCP form).

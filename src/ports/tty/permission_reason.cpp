@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/tty/permission_reason.h"
 
 #include <fcntl.h>

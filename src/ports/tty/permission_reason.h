@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Why the user may not open a device that the kernel refused with
 // EACCES or EPERM, in words that say what to do: a folder on the way
 // that the user may not enter, a group the user was added to but that

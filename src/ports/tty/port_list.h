@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial ports that are present, from sysfs, as the well-known port
 // listers find them: every tty with a device behind it, less the 8250
 // driver's placeholders (port numbers with no UART, type 0).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/tty/serial_calls.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system calls the serial-device port makes, behind a seam so that
 // tests can stand in for the kernel and record every call.
 #pragma once

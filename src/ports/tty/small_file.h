@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of the small files the kernel shows (sysfs, /proc) and the
 // paths between them, with plain POSIX calls: what lists the ports needs
 // no stream library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/tty/system_console.h"
 
 #include <sys/sysmacros.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system console: the devices the kernel writes its console to
 // (often the first serial port of a server or a small board, booted with
 // console=ttyS0). Such a port is never taken: the cycle would hold the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A serial device through the kernel's tty driver: /dev/ttyS0, a USB
 // adapter, anything termios drives.
 //

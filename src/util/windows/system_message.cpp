@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "util/windows/system_message.h"
 
 #include "util/printable.h"

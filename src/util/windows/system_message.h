@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows' own words for a Win32 error code, in one line.
 #pragma once
 

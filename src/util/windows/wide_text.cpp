@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "util/windows/wide_text.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 inside the program, UTF-16 at Windows' wide-character calls: no
 // name goes through the ANSI code page, which loses what it cannot show
 // and changes by "best fit" what it can (COM５ would open COM5).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LINEPAT.COM under DOSBox, headless. DOSBox's first serial port is a
 // null modem that connects to the test's listener and sends each change
 // of the port's lines as 0xFF and a status byte: bit 0 RTS, bit 1 DTR,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software real arithmetic of the DOS build against the host's
 // hardware, operation by operation, and over the driver's own values.
 #include "platform/dos/soft_reals.h"

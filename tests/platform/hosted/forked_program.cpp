@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosted/forked_program.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hosted program's real start-up (run_program) in a child process,
 // with what a test puts in the place of the system's parts: a port, a
 // clock. The child gets its own standard input, a file for its standard

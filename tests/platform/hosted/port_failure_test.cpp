@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program when something fails in the middle of a run: the port, or
 // the trace. Each run is the real start-up in a child process. It must
 // end with one line naming what failed, a sysexits status, and the trace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status line: what it says, and when it is written, on a terminal
 // (rewritten in place, at most ten times a second) and elsewhere (a line
 // at the start and one at the end).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosted/time_of_day.h"
 
 #include <gtest/gtest.h>

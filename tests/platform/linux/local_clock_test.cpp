@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's clock sleeps to a moment on the wall clock in one wait
 // that also watches a descriptor: the deadline ends it at its tick, a
 // device gone (a hang-up on the descriptor) at once.

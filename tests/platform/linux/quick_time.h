@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A wall clock for platform tests that runs a hundredth of a second per
 // look from 10:00, so that pauses pass at once; it can raise a signal at
 // a chosen look, to make a signal arrive exactly there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A termination signal at each kind of moment of a run, made to arrive
 // exactly there: at the k-th port write (acted on once the frame being
 // sent is whole), at the k-th reading of the

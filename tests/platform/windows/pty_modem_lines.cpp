@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pseudo-terminal with modem lines, for running the Windows build's
 // COM port under Wine: preloaded (LD_PRELOAD) into Wine's processes, it
 // answers TIOCMGET, TIOCMSET, TIOCMBIS and TIOCMBIC for pty descriptors,

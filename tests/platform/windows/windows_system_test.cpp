@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hosted platform on Windows' half: standard input as the system
 // finds it, bytes of redirected input, failures, and the console closed.
 #include "platform/windows/windows_system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // linepattern.exe under Wine, as a user runs it: the simulated port and
 // its trace, the exit statuses, the console in a real terminal (a tmux
 // pane), and a COM port mapped to a pseudo-terminal given modem lines by
@@ -196,7 +197,8 @@ TEST(WineRun, InformationGoesToStandardOutputAndErrorsHaveTheirStatus) {
     WinePrefix wine;
     const Finished version = wine.run({"--version"});
     EXPECT_EQ(version.exit_status, 0);
-    EXPECT_EQ(version.out, "linepattern " LINEPATTERN_VERSION "\n");
+    EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1), "linepattern " LINEPATTERN_VERSION "\n");
+    EXPECT_NE(version.out.find("\nLicense MIT: "), std::string::npos) << version.out;
     const Finished help = wine.run({"--help"});
     EXPECT_EQ(help.exit_status, 0);
     EXPECT_NE(help.out.find("COM1 (the default) to COM256"), std::string::npos) << help.out;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/com/com_port_list.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/sim/sim_port.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/trace/tracing_port.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The UUCP lock: taken whole, refused while its process lives, taken
 // over once it is gone, given up only by its owner.
 #include "ports/tty/device_lock.h"

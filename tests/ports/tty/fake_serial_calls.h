@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel, as far as the serial-device port sees it, for tests.
 #pragma once
 

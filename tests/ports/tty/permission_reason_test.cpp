@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a refused opening says to do: the folder that may not be entered,
 // a group not in this session yet, the group, the owner.
 #include "ports/tty/permission_reason.h"

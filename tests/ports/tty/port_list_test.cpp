@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/tty/port_list.h"
 
 #include <gtest/gtest.h>

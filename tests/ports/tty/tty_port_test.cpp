@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/tty/tty_port.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard input and the controlling terminal.
 //
 // Principles of operation. Standard input is the console when it is a

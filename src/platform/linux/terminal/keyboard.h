@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keystrokes from the terminal on standard input, decoded one at a time.
 #pragma once
 

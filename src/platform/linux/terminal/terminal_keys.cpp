@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/terminal/terminal_keys.h"
 
 #include <cstring>

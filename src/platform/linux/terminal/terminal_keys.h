@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the bytes a terminal sends for keys into PC keystrokes: one key
 // each, however many bytes it takes.
 //

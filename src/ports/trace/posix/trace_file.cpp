@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ports/trace/trace_file.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace's file through the C library's low-level I/O, in binary mode
 // (the text mode would write every newline as CR LF), its name in UTF-16.
 #include "ports/trace/trace_file.h"

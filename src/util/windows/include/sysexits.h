@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The BSD exit statuses the program reports, for a C library (Windows')
    that does not ship <sysexits.h>: the same numbers as on Linux, so that
    scripts read one set of statuses everywhere. */
