@@ -104,6 +104,11 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     Finished version = Running(Launch{{"--version"}}).wait();
     EXPECT_EQ(version.exit_status, 0);
     EXPECT_EQ(version.out.rfind("linepattern ", 0), 0u) << version.out;
+    // The trace's header names the same version.
+    const std::string name = version.out.substr(0, version.out.find('\n'));
+    Launch traced{{"--port", "sim", "--trace", "-", "--cycles", "1", "--no-input"}};
+    const std::string trace = Running(traced).wait().out;
+    EXPECT_EQ(trace.substr(0, trace.find('\n')), "$version " + name + " $end");
     // The licence, as GNU tools name theirs.
     EXPECT_NE(version.out.find("\nCopyright (c) 2026 The linepattern authors\nLicense MIT: "), std::string::npos)
         << version.out;

@@ -9,6 +9,10 @@
 
 #include "ports/trace/trace_file.h"
 
+#ifndef LINEPATTERN_VERSION
+#error "LINEPATTERN_VERSION is the project's version, defined by the build"
+#endif
+
 namespace linepattern {
 
 namespace {
@@ -38,7 +42,7 @@ int VcdTrace::open(const char* path, bool with_device, timespec wall) {
     path_ = to_standard_output_ ? "standard output" : path;
     wires_ = line_wires + (with_device ? device_wires : 0);
 
-    append("$version linepattern $end\n$timescale 1ns $end\n");
+    append("$version linepattern " LINEPATTERN_VERSION " $end\n$timescale 1ns $end\n");
     // Where time 0 lies on the wall clock, to set the trace against the
     // time of day that paces the pauses.
     char nanoseconds[16];
