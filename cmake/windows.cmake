@@ -30,7 +30,10 @@ target_sources(linepattern_hosted PRIVATE
   src/platform/windows/windows_system.cpp)
 target_link_libraries(linepattern_hosted PUBLIC winmm)
 
-add_executable(linepattern src/platform/windows/main.cpp)
+# The version resource Explorer shows, from the project's version.
+enable_language(RC)
+configure_file(docs/windows/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/version.rc @ONLY)
+add_executable(linepattern src/platform/windows/main.cpp ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
 target_link_libraries(linepattern PRIVATE linepattern_hosted linepattern_warnings)
 # wmain: the command line in UTF-16.
 target_link_options(linepattern PRIVATE -municode)
@@ -42,17 +45,35 @@ if(LINEPATTERN_BENCHMARKS)
   target_link_libraries(linepattern-busy-clock PRIVATE linepattern_hosted linepattern_warnings)
 endif()
 
-# The manual as plain text, for a machine without man.
+# The manual as plain text for Windows: ASCII, CR LF line ends.
 find_program(GROFF groff REQUIRED)
 set(manual_text ${CMAKE_CURRENT_BINARY_DIR}/linepattern.txt)
 add_custom_command(OUTPUT ${manual_text}
-  COMMAND ${GROFF} -t -man -Tutf8 -P-cbou ${PROJECT_SOURCE_DIR}/docs/linepattern.1 > ${manual_text}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/linepattern.1
+  COMMAND ${GROFF} -t -man -Tascii -P-cbou ${PROJECT_SOURCE_DIR}/docs/linepattern.1 > ${manual_text}.lf
+  COMMAND ${CMAKE_COMMAND} -DIN=${manual_text}.lf -DOUT=${manual_text} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/linepattern.1 ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
   VERBATIM)
-add_custom_target(manual_text ALL DEPENDS ${manual_text})
+# A README for Windows users, the licence, and the notices of the runtime
+# linked into linepattern.exe (mingw-w64's, its winpthreads', GCC's), as
+# the Debian packages that ship them give them.
+set(readme_text ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
+set(licence_text ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
+set(notices_text ${CMAKE_CURRENT_BINARY_DIR}/NOTICES.txt)
+set(runtime_notices /usr/share/doc/mingw-w64-x86-64-dev/copyright
+                    /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright)
+add_custom_command(OUTPUT ${readme_text} ${licence_text} ${notices_text}
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/docs/windows/README.txt -DOUT=${readme_text}
+          -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/LICENSE -DOUT=${licence_text} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+  COMMAND ${CMAKE_COMMAND} "-DIN=${runtime_notices}" -DOUT=${notices_text} -DHEAD=1
+          -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/windows/README.txt ${PROJECT_SOURCE_DIR}/LICENSE ${runtime_notices}
+          ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+  VERBATIM)
+add_custom_target(windows_texts ALL DEPENDS ${manual_text} ${readme_text} ${licence_text} ${notices_text})
 
 install(TARGETS linepattern RUNTIME DESTINATION .)
-install(FILES ${manual_text} README.md DESTINATION .)
+install(FILES ${manual_text} ${readme_text} ${licence_text} ${notices_text} DESTINATION .)
 if(LINEPATTERN_DOS)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LINEPAT.COM DESTINATION .)
 endif()
