@@ -17,6 +17,7 @@ target_sources(linepattern_ports PRIVATE
   src/ports/com/com_port.cpp
   src/ports/com/com_port_list.cpp
   src/ports/com/comm_calls.cpp
+  src/ports/com/device_manager_names.cpp
   src/ports/trace/windows/trace_file.cpp)
 
 # The Windows platform: its half of the hosted program.
@@ -29,6 +30,7 @@ target_sources(linepattern_hosted PRIVATE
   src/platform/windows/local_clock.cpp
   src/platform/windows/windows_system.cpp)
 target_link_libraries(linepattern_hosted PUBLIC winmm)
+target_link_libraries(linepattern_ports PUBLIC setupapi)
 
 # The version resource Explorer shows, from the project's version.
 enable_language(RC)

@@ -43,13 +43,21 @@ std::vector<ComPortInfo> list_com_ports() {
         ports.push_back(ComPortInfo{text, std::string(device, device_length)});
     }
     RegCloseKey(key);
+    const std::vector<ComPortInfo> named = device_manager_names();
+    for (ComPortInfo& port : ports) {
+        for (const ComPortInfo& known : named) {
+            if (known.name == port.name) port.friendly = known.friendly;
+        }
+    }
     sort_com_ports(ports);
     return ports;
 }
 
 // A device name is full of backslashes: shown as Windows writes it.
 std::string com_port_line(const ComPortInfo& port) {
-    return printable(port.name.c_str()) + "  " + printable(port.device.c_str());
+    std::string line = printable(port.name.c_str()) + "  " + printable(port.device.c_str());
+    if (!port.friendly.empty()) line += "  " + printable(port.friendly.c_str());
+    return line;
 }
 
 }  // namespace linepattern

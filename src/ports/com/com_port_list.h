@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The COM ports that are present, as Windows lists them in the registry
-// (HKLM\HARDWARE\DEVICEMAP\SERIALCOMM: each port's device and its name).
+// (HKLM\HARDWARE\DEVICEMAP\SERIALCOMM: each port's device and its name),
+// with the name Device Manager shows for each ("USB Serial Port (COM3)"),
+// from SetupAPI, where it has one.
 #pragma once
 
 #include <string>
@@ -9,8 +11,9 @@
 namespace linepattern {
 
 struct ComPortInfo {
-    std::string name;    // COM3
-    std::string device;  // \Device\VCP0
+    std::string name;      // COM3
+    std::string device;    // \Device\VCP0
+    std::string friendly = {};  // USB Serial Port (COM3), or empty
 };
 
 // The registry's ports, in the order of their numbers; names that are
@@ -20,7 +23,12 @@ std::vector<ComPortInfo> list_com_ports();
 // Orders the ports as list_com_ports gives them.
 void sort_com_ports(std::vector<ComPortInfo>& ports);
 
-// One line a port: its name and its device, each printable.
+// The names Device Manager shows for the ports (class Ports), by the
+// port's name: { COM3, USB Serial Port (COM3) }.
+std::vector<ComPortInfo> device_manager_names();
+
+// One line a port: its name, its device, and Device Manager's name where
+// there is one, each printable.
 std::string com_port_line(const ComPortInfo& port);
 
 }  // namespace linepattern

@@ -21,6 +21,9 @@ TEST(ComPortList, ALineIsTheNameAndTheDeviceAsWindowsWritesThem) {
     EXPECT_EQ(com_port_line({"COM3", "\\Device\\VCP0"}), "COM3  \\Device\\VCP0");
     EXPECT_EQ(com_port_line({"COM3\n", "\\Device\\\x1b"}), "COM3\\n  \\Device\\\\e")
         << "control characters escaped, the backslashes as they are";
+    // Device Manager's name where it has one.
+    EXPECT_EQ(com_port_line({"COM3", "\\Device\\VCP0", "USB Serial Port (COM3)"}),
+              "COM3  \\Device\\VCP0  USB Serial Port (COM3)");
 }
 
 }  // namespace
