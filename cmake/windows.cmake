@@ -88,6 +88,6 @@ set(CPACK_STRIP_FILES ON)
 # A source package of the tree alone: no build folder, no git, nothing
 # dpkg-buildpackage left.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/obj-[^/]*/" "/node_modules/" "/debian/linepattern/"
-    "/debian/\\.debhelper/")
+set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/build[^/]*/" "/obj-[^/]*/" "/node_modules/" "/debian/linepattern/"
+    "/debian/[.]debhelper/")
 include(CPack)

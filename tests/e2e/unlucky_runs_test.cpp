@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -71,7 +72,15 @@ TEST_P(UnluckyRun, EndsWithItsStatusItsMessageAndTheTerminalAsFound) {
     ASSERT_TRUE(wait_until([&] { return exists("pid") || exists("status"); })) << "it did not start";
     if (c.signal != 0) {
         const pid_t pid = std::stoi(read_file(path("pid")));
-        ASSERT_TRUE(wait_until([&] { return testing::state_of(pid) == 'S' || exists("status"); }));
+        // Asleep as the program itself, not as the shell before its exec
+        // (waiting for its mv), which the signal would end instead.
+        const std::string program = std::filesystem::canonical(LINEPATTERN_BINARY).string();
+        const auto running_program = [&] {
+            std::error_code error;
+            return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string() == program &&
+                   testing::state_of(pid) == 'S';
+        };
+        ASSERT_TRUE(wait_until([&] { return running_program() || exists("status"); }));
         kill(pid, c.signal);
         if (c.then_signal != 0) kill(pid, c.then_signal);
     }
