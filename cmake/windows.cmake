@@ -24,6 +24,7 @@ target_sources(linepattern_ports PRIVATE
 target_sources(linepattern_hosted PRIVATE
   src/platform/windows/console.cpp
   src/platform/windows/console_control.cpp
+  src/platform/windows/console_hold.cpp
   src/platform/windows/console_input.cpp
   src/platform/windows/console_keys.cpp
   src/platform/windows/device_names.cpp

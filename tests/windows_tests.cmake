@@ -47,6 +47,7 @@ windows_test(platform_test
   platform/hosted/options_test.cpp
   platform/hosted/time_of_day_test.cpp
   platform/windows/console_control_test.cpp
+  platform/windows/console_hold_test.cpp
   platform/windows/console_input_test.cpp
   platform/windows/device_names_test.cpp
   platform/windows/windows_system_test.cpp)

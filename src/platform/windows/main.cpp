@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // linepattern.exe: the command line as Windows keeps it, in UTF-16 (wmain,
 // linked with -municode), made UTF-8 for the program, so that no name goes
-// through the ANSI code page.
+// through the ANSI code page; and a console of its own (a double-click)
+// held open after a failure until a key is pressed.
 #include <cwchar>
 #include <string>
 #include <vector>
 
 #include "platform/hosted/run_program.h"
+#include "platform/windows/console_hold.h"
 #include "util/windows/wide_text.h"
 
 int wmain(int argc, wchar_t** wide) {
@@ -15,5 +17,9 @@ int wmain(int argc, wchar_t** wide) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    return linepattern::run_program(argc, argv.data());
+    linepattern::ProgramSettings settings;
+    settings.exit = linepattern::exit_holding_console;
+    const int status = linepattern::run_program(argc, argv.data(), settings);
+    linepattern::hold_console_after(status);
+    return status;
 }
