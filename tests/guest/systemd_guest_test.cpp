@@ -106,6 +106,15 @@ TEST_F(SystemdGuest, APortThatCannotBeUsedFailsWithoutRestarts) {
     EXPECT_EQ(field("placeholder", "NRestarts"), "0");
 }
 
+// A port in use by another program (its UUCP lock) is a passing failure:
+// tried again.
+TEST_F(SystemdGuest, APortInUseIsTriedAgain) {
+    EXPECT_EQ(field("busy", "ExecMainStatus"), "75");
+    const std::string restarts = field("busy", "NRestarts");
+    ASSERT_FALSE(restarts.empty());
+    EXPECT_GE(std::stoi(restarts), 1) << "five seconds after the first try";
+}
+
 // A login on the port stops for the service, which then runs there.
 TEST_F(SystemdGuest, ALoginOnThePortGivesWay) {
     EXPECT_EQ(field("getty", "before"), "active");
