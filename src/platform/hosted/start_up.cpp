@@ -92,8 +92,7 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
         // messages into it, or the trace would go to a device (the port
         // itself) instead of a file.
         if (const std::string why = trace_refusal(options.trace, device_path_of(options.port)); !why.empty()) {
-            const std::string name = names_standard_output(options.trace) ? "standard output" : printable(options.trace);
-            report("trace %s: %s", name.c_str(), why.c_str());
+            report("trace %s: %s", printable(trace_shown_as(options.trace)).c_str(), why.c_str());
             return EX_USAGE;
         }
     }

@@ -56,12 +56,11 @@ std::string trace_refusal(const char* path, const char* port) {
         return "is the port; name another file";
     }
     if (!S_ISREG(trace.st_mode)) return {};
-    const char* const names[] = {"standard input", "standard output", "standard error"};
     for (int fd = 0; fd <= 2; ++fd) {
         if (to_output && fd == STDOUT_FILENO) continue;
         struct stat stream {};
         if (fstat(fd, &stream) == 0 && stream.st_dev == trace.st_dev && stream.st_ino == trace.st_ino) {
-            return std::string("is ") + names[fd] + "; name another file";
+            return standard_stream_refusal(fd);
         }
     }
     return {};

@@ -87,19 +87,18 @@ int give_up_borrowed_rights(const char*, std::string&) { return 0; }
 
 // A COM port is a device name too, so the port itself is refused above.
 std::string trace_refusal(const char* path, const char*) {
-    const char* const names[] = {"standard input", "standard output", "standard error"};
     const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
     if (names_standard_output(path)) {
         const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
         for (int i : {0, 2}) {
-            if (same_disk_file(output, GetStdHandle(streams[i]))) return std::string("is ") + names[i] + "; name another file";
+            if (same_disk_file(output, GetStdHandle(streams[i]))) return standard_stream_refusal(i);
         }
         return {};
     }
     const std::wstring wide = wide_of(path);
     if (names_a_device(wide)) return "names a device, not a file, on Windows; name another file";
     for (int i = 0; i < 3; ++i) {
-        if (same_disk_file(wide, GetStdHandle(streams[i]))) return std::string("is ") + names[i] + "; name another file";
+        if (same_disk_file(wide, GetStdHandle(streams[i]))) return standard_stream_refusal(i);
     }
     return {};
 }

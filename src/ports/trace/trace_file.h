@@ -13,6 +13,9 @@ namespace linepattern {
 // "-" names standard output, as is usual; "./-" is a file of that name.
 inline bool names_standard_output(const char* path) { return path[0] == '-' && path[1] == '\0'; }
 
+// The trace's name in messages.
+inline const char* trace_shown_as(const char* path) { return names_standard_output(path) ? "standard output" : path; }
+
 // Creates or truncates `path` for writing; `file` is the handle. For "-",
 // a handle of its own on standard output, in binary mode.
 int create_trace_file(const char* path, int& file);

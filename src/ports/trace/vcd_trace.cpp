@@ -39,7 +39,7 @@ VcdTrace::~VcdTrace() {
 int VcdTrace::open(const char* path, bool with_device, timespec wall) {
     if (const int error = create_trace_file(path, fd_); error != 0) return error;
     to_standard_output_ = names_standard_output(path);
-    path_ = to_standard_output_ ? "standard output" : path;
+    path_ = trace_shown_as(path);
     wires_ = line_wires + (with_device ? device_wires : 0);
 
     append("$version linepattern " LINEPATTERN_VERSION " $end\n$timescale 1ns $end\n");

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "util/printable.h"
@@ -13,6 +14,21 @@
 namespace linepattern {
 
 namespace {
+
+// A user's entry: the name and the primary group.
+bool user_entry(uid_t user, std::string& name, gid_t& group) {
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(user, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) return false;
+    name = found->pw_name;
+    group = found->pw_gid;
+    return true;
+}
+
+bool holds(const std::vector<gid_t>& groups, gid_t group) {
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
 
 class SystemPermissionFacts final : public PermissionFacts {
 public:
@@ -27,29 +43,22 @@ public:
         const int count = getgroups(0, nullptr);
         if (count <= 0) return false;
         std::vector<gid_t> groups(static_cast<std::size_t>(count));
-        const int got = getgroups(count, groups.data());
-        for (int i = 0; i < got; ++i) {
-            if (groups[static_cast<std::size_t>(i)] == group) return true;
-        }
-        return false;
+        groups.resize(static_cast<std::size_t>(std::max(getgroups(count, groups.data()), 0)));
+        return holds(groups, group);
     }
 
     bool user_entry_has_group(gid_t group) override {
-        passwd entry{};
-        passwd* found = nullptr;
-        char buffer[4096];
-        if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) return false;
-        if (found->pw_gid == group) return true;
+        std::string name;
+        gid_t primary = 0;
+        if (!user_entry(getuid(), name, primary)) return false;
         int count = 64;
         std::vector<gid_t> groups(static_cast<std::size_t>(count));
-        if (getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+        if (getgrouplist(name.c_str(), primary, groups.data(), &count) < 0) {
             groups.resize(static_cast<std::size_t>(count));
-            if (getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) return false;
+            if (getgrouplist(name.c_str(), primary, groups.data(), &count) < 0) return false;
         }
-        for (int i = 0; i < count; ++i) {
-            if (groups[static_cast<std::size_t>(i)] == group) return true;
-        }
-        return false;
+        groups.resize(static_cast<std::size_t>(count));
+        return primary == group || holds(groups, group);
     }
 
     std::string group_name(gid_t group) override {
@@ -61,11 +70,9 @@ public:
     }
 
     std::string user_name(uid_t user) override {
-        passwd entry{};
-        passwd* found = nullptr;
-        char buffer[4096];
-        if (getpwuid_r(user, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) return {};
-        return found->pw_name;
+        std::string name;
+        gid_t group = 0;
+        return user_entry(user, name, group) ? name : std::string();
     }
 };
 

@@ -7,9 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstring>
-
+#include "ports/tty/small_file.h"
 #include "ports/tty/system_console.h"
 
 namespace linepattern {
@@ -19,13 +17,7 @@ namespace {
 // /sys/dev/char/MAJOR:MINOR links to the device's folder, named as the
 // kernel names it.
 std::string kernel_name_of(dev_t device) {
-    const std::string link = "/sys/dev/char/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    char target[PATH_MAX];
-    const ssize_t size = ::readlink(link.c_str(), target, sizeof target - 1);
-    if (size <= 0) return {};
-    target[size] = '\0';
-    const char* name = std::strrchr(target, '/');
-    return name != nullptr ? name + 1 : target;
+    return last_part(link_target("/sys/dev/char/" + std::to_string(major(device)) + ":" + std::to_string(minor(device))));
 }
 
 class SystemSerialCalls final : public SerialCalls {

@@ -10,12 +10,10 @@
 #include <sysexits.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "ports/tty/permission_reason.h"
+#include "ports/tty/small_file.h"
 #include "ports/tty/system_console.h"
 #include "util/printable.h"
 #include "ports/uart_lines.h"
@@ -59,16 +57,8 @@ termios program_settings(termios settings) {
 // Whether the device is one of the 8250 driver's placeholders, a port
 // number with no UART behind it: sysfs gives its type as 0 (unknown).
 bool no_uart_at(const char* path) {
-    char real[PATH_MAX];
-    if (realpath(path, real) == nullptr) return false;
-    const char* name = std::strrchr(real, '/');
-    const std::string type_file = std::string("/sys/class/tty/") + (name != nullptr ? name + 1 : real) + "/type";
-    std::FILE* type = std::fopen(type_file.c_str(), "r");
-    if (type == nullptr) return false;
-    int number = -1;
-    const bool read = std::fscanf(type, "%d", &number) == 1;
-    std::fclose(type);
-    return read && number == 0;
+    const std::string real = resolved_path(path);
+    return !real.empty() && first_line("/sys/class/tty/" + last_part(real) + "/type") == "0";
 }
 
 PortOpening no_uart(const char* path) {
