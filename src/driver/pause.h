@@ -45,9 +45,11 @@ float time_of_day(P& platform) {
 }
 
 // Holds the program until `length` seconds have passed on the time-of-day
-// clock. `length` is read afresh on every pass.
-template <TimeOfDayClock P>
+// clock. `length` is read afresh on every pass; the platform is told the
+// pause begins, and its length then, before the start reading.
+template <PauseClock P>
 void pause_for(P& platform, const float& length) {
+    platform.begin_pause(length);
     const float start = time_of_day(platform);
     for (;;) {
         const float requested = length;

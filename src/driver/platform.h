@@ -47,6 +47,15 @@ concept TimeOfDayClock = requires(P& platform) {
     { platform.read_clock() } -> std::same_as<ClockFields>;
 };
 
+// The clock of a pause, told where each pause begins and the length it
+// is asked for, before the pause's start reading: a platform that can
+// sleep then knows what its readings are for, and needs not guess it
+// from the order of the calls.
+template <class P>
+concept PauseClock = TimeOfDayClock<P> && requires(P& platform, float length) {
+    { platform.begin_pause(length) } -> std::same_as<void>;
+};
+
 // The orderly end of the process with an exit status; it does not return.
 template <class P>
 concept ProgramEnd = requires(P& platform, int status) {
@@ -70,8 +79,21 @@ concept KeySource = ProgramEnd<P> && requires(P& platform, int handle) {
     { platform.switch_off_break_checking() } -> std::same_as<void>;
 };
 
+// What the platform answers as a stop test begins: the stop test reads
+// its key as always, or the platform ends the run at this stop test by
+// a decision of its own (a count of cycles reached), as Escape would,
+// the break released.
+enum class StopTestStart : std::uint8_t { read_key, end_run };
+
+// Told where each stop test begins, once a cycle: where a platform
+// counts the cycles sent whole.
+template <class P>
+concept StopTest = KeySource<P> && requires(P& platform) {
+    { platform.begin_stop_test() } -> std::same_as<StopTestStart>;
+};
+
 // Everything the drive cycle needs.
 template <class P>
-concept Platform = PortWriter<P> && TimeOfDayClock<P> && ProgramEnd<P> && KeySource<P>;
+concept Platform = PortWriter<P> && PauseClock<P> && ProgramEnd<P> && StopTest<P>;
 
 }  // namespace linepattern

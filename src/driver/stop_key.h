@@ -82,8 +82,11 @@ KeyString read_key(P& platform) {
     }
 }
 
-template <KeySource P>
+// The platform is told first that the stop test begins; where it ends
+// the run there itself, no key is read, and the cycle ends as on Escape.
+template <StopTest P>
 bool stop_key_pressed(P& platform) {
+    if (platform.begin_stop_test() == StopTestStart::end_run) return true;
     return read_key(platform) == escape_string;
 }
 

@@ -123,5 +123,39 @@ TEST(DriveCycle, EachPauseLastsUntilTheClockHasAdvancedByItsLength) {
     }
 }
 
+// The platform is told where each pause begins, with the length asked
+// for, right before the pause's start reading, and where each stop test
+// begins, right after the fourth pause: never left to guess either from
+// the order of the other calls.
+TEST(DriveCycle, TellsThePlatformWhereEachPauseAndEachStopTestBegins) {
+    FakePlatform platform;
+    run_cycles(platform, 2);
+    std::size_t pauses = 0, stop_tests = 0;
+    for (std::size_t i = 0; i < platform.events.size(); ++i) {
+        const Event& event = platform.events[i];
+        const Event* before = i > 0 ? &platform.events[i - 1] : nullptr;
+        if (event.kind == Event::Kind::pause_begin) {
+            ++pauses;
+            EXPECT_EQ(event.length, pause_length);
+            ASSERT_NE(before, nullptr);
+            EXPECT_EQ(before->kind, Event::Kind::port_write) << "a pause begins after the frame's last write";
+            EXPECT_EQ(before->value, 3);
+            ASSERT_LT(i + 1, platform.events.size());
+            EXPECT_EQ(platform.events[i + 1].kind, Event::Kind::clock_read) << "then its start reading";
+        } else if (event.kind == Event::Kind::clock_read) {
+            ASSERT_NE(before, nullptr);
+            EXPECT_TRUE(before->kind == Event::Kind::clock_read || before->kind == Event::Kind::pause_begin)
+                << "every reading belongs to a pause that the platform was told of";
+        } else if (event.kind == Event::Kind::stop_test_begin) {
+            ++stop_tests;
+            EXPECT_EQ(pauses, 4 * stop_tests) << "once a cycle, after its fourth pause";
+            ASSERT_NE(before, nullptr);
+            EXPECT_EQ(before->kind, Event::Kind::clock_read);
+        }
+    }
+    EXPECT_EQ(pauses, 8u);
+    EXPECT_EQ(stop_tests, 2u);
+}
+
 }  // namespace
 }  // namespace linepattern

@@ -33,7 +33,9 @@ constexpr ClockFields fields_of(std::uint32_t count) {
 struct Event {
     enum class Kind {
         port_write,
+        pause_begin,
         clock_read,
+        stop_test_begin,
         keystroke_poll,
         keystroke_take,
         input_read,
@@ -46,6 +48,7 @@ struct Event {
     std::uint8_t value = 0;
     std::uint32_t clock = 0;  // hundredths since midnight, for a clock read
     int status = 0;           // for the end; the handle of a device query
+    float length = 0;         // for the beginning of a pause
 };
 
 // Thrown by end_program, standing in for the end of the process.
@@ -84,6 +87,10 @@ public:
     std::uint16_t device_word = 0x83;  // the console
     std::deque<std::uint8_t> input;
 
+    // The stop test at which the platform ends the run itself, counted
+    // from 1; 0: never.
+    std::size_t end_run_at_stop_test = 0;
+
     std::vector<Event> events;
 
     void write_port(std::uint16_t port, std::uint8_t value) {
@@ -92,6 +99,18 @@ public:
         events.push_back({Event::Kind::port_write, port, value});
         for (const auto& [after, key] : arrivals)
             if (after == writes_) keys.push_back(key);
+    }
+
+    void begin_pause(float length) {
+        Event event{Event::Kind::pause_begin};
+        event.length = length;
+        events.push_back(event);
+    }
+
+    StopTestStart begin_stop_test() {
+        events.push_back({Event::Kind::stop_test_begin});
+        ++stop_tests_;
+        return stop_tests_ == end_run_at_stop_test ? StopTestStart::end_run : StopTestStart::read_key;
     }
 
     ClockFields read_clock() {
@@ -157,6 +176,7 @@ public:
 
 private:
     std::size_t writes_ = 0;
+    std::size_t stop_tests_ = 0;
     std::size_t scripted_ = 0;
     int reads_at_reading_ = 0;
 };

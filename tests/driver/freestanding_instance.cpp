@@ -6,7 +6,9 @@
 
 struct BareMetal {
     void write_port(std::uint16_t port, std::uint8_t value);
+    void begin_pause(float length);
     linepattern::ClockFields read_clock();
+    linepattern::StopTestStart begin_stop_test();
     bool keystroke_waiting();
     linepattern::Keystroke take_keystroke();
     linepattern::InputByte read_input_byte();

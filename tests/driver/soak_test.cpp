@@ -92,17 +92,19 @@ public:
         mcr_ = value;
     }
 
+    void begin_pause(float) {
+        if (in_pause_ || bits_ != 0 || mcr_ != 3) ++faults;  // a pause only after a whole frame, the MCR at 3
+        in_pause_ = true;
+    }
+
     ClockFields read_clock() {
-        if (!in_pause_) {
-            in_pause_ = true;
-            if (bits_ != 0 || mcr_ != 3) ++faults;  // a pause only after a whole frame, the MCR at 3
-        }
+        if (!in_pause_) ++faults;  // a reading outside any pause
         // Two readings per hundredth.
         if (++reads_ % 2 == 0) clock_ = (clock_ + 1) % testing::hundredths_per_day;
         return testing::fields_of(clock_);
     }
 
-    bool keystroke_waiting() {
+    StopTestStart begin_stop_test() {
         if (in_pause_) {
             in_pause_ = false;
             ++pauses_ended;
@@ -110,8 +112,9 @@ public:
         ++stop_tests;
         // Counted here, before the end: throwing the end allocates.
         if (stop_tests == cycles_) allocations_at_last_test = allocations.load();
-        return stop_tests == cycles_;
+        return StopTestStart::read_key;
     }
+    bool keystroke_waiting() { return stop_tests == cycles_; }
     Keystroke take_keystroke() { return Keystroke{27, 1}; }
     InputByte read_input_byte() { return InputByte{true, 0}; }
     std::uint16_t device_info(int) { return 0x83; }

@@ -213,5 +213,41 @@ TEST(RedirectedInput, OneBytePerCycleAndOnly27Stops) {
     }
 }
 
+// The platform hears each stop test begin before its key is read, and a
+// platform that ends the run there (a count of cycles) ends it as Escape
+// does, with no key or byte read at that test, whatever input holds.
+TEST(StopTest, APlatformThatEndsTheRunAtAStopTestEndsItAsEscapeDoes) {
+    const struct {
+        const char* what;
+        std::uint16_t device_word;
+        std::deque<std::uint8_t> bytes;
+        std::deque<Keystroke> keys;
+    } cases[] = {
+        {"the keyboard, a key waiting", 0x83, {}, {character('a'), character('b'), character('c')}},
+        {"redirected input, bytes left", 0, {65, 66, 67}, {}},
+    };
+    for (const auto& c : cases) {
+        FakePlatform platform;
+        platform.device_word = c.device_word;
+        platform.input = c.bytes;
+        platform.keys = c.keys;
+        platform.end_run_at_stop_test = 3;
+        const Outcome run = run_to_end(platform);
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.cycles, 3u) << c.what;
+        EXPECT_EQ(run.lcr_writes, (std::vector<std::uint8_t>{64, 0})) << c.what << ": the break released";
+        EXPECT_EQ(platform.count(Event::Kind::stop_test_begin), 3u) << c.what;
+        EXPECT_EQ(platform.count(Event::Kind::keystroke_take) + platform.count(Event::Kind::input_read), 2u)
+            << c.what << ": a key at each of the first two tests, none at the third";
+        for (std::size_t i = 0; i < platform.events.size(); ++i) {
+            const Event::Kind kind = platform.events[i].kind;
+            if (kind != Event::Kind::keystroke_poll && kind != Event::Kind::input_read) continue;
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(platform.events[i - 1].kind, Event::Kind::stop_test_begin)
+                << c.what << ": the key is read right after the platform hears the stop test begin";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace linepattern

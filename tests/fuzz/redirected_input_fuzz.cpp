@@ -33,6 +33,8 @@ struct InputPlatform {
         if (port == 1019) last_lcr = value;
         if (port == 1020) ++mcr_writes;
     }
+    void begin_pause(float) {}
+    StopTestStart begin_stop_test() { return StopTestStart::read_key; }
     ClockFields read_clock() {
         clock = (clock + 7) % 8'640'000;  // a clock that moves in steps of 0.07 s
         return ClockFields{static_cast<std::uint8_t>(clock / 360000), static_cast<std::uint8_t>(clock / 6000 % 60),

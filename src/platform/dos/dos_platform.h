@@ -21,6 +21,11 @@ public:
         return ClockFields{time.hour, time.minute, time.second, time.hundredths};
     }
 
+    // Nothing to tell the PC: the pause is a busy wait, and the stop test
+    // reads its key. Both compile to nothing.
+    void begin_pause(float) {}
+    StopTestStart begin_stop_test() { return StopTestStart::read_key; }
+
     bool keystroke_waiting() { return dos::keystroke_waiting(dos::enhanced_keyboard); }
 
     Keystroke take_keystroke() {

@@ -1,16 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/hosted/hosted_platform.h"
 
-#include "driver/stop_key.h"
 #include "platform/hosted/orderly_end.h"
 
 namespace linepattern {
-
-namespace {
-
-constexpr Keystroke escape_key{escape_code, 1};  // Escape and its scan code
-
-}  // namespace
 
 HostedPlatform::HostedPlatform(PortBackend& port, HostSystem& system, OrderlyEnd& end, TimeOfDayService clock,
                                RunLimits limits, StatusLine* status)
@@ -20,7 +13,7 @@ HostedPlatform::HostedPlatform(PortBackend& port, HostSystem& system, OrderlyEnd
 
 RunFacts HostedPlatform::run_facts() const {
     RunFacts facts;
-    facts.cycles = stop_tests_;
+    facts.cycles = cycles_sent_;
     facts.txd = lines_.levels().txd;
     facts.has_device = port_.device_outputs(facts.device);
     return facts;
@@ -30,36 +23,32 @@ bool HostedPlatform::no_input() const {
     return limits_.no_input || system_.standard_input() == StandardInput::no_input;
 }
 
-bool HostedPlatform::last_cycle_sent() {
-    if (!in_stop_test_) {
-        in_stop_test_ = true;
-        ++stop_tests_;
-    }
-    return limits_.cycles != 0 && stop_tests_ >= limits_.cycles;
-}
-
 // A signal or a console event waits for the end of the frame being sent,
 // the pause that follows it (at most 48 writes): a device stopped in the
 // middle of a frame would hold a value that is no frame. A failing port
 // ends the run at once.
 void HostedPlatform::write_port(std::uint16_t port, std::uint8_t value) {
-    clock_.interrupted();
-    in_stop_test_ = false;
     if (status_ != nullptr) lines_.write(port, value);
     if (const int error = port_.write_port(port, value); error != 0) end_.port_failed(error);
 }
 
 // A pause is where the port writes out what it keeps (the trace) and
-// where the status line is shown. A port that can go away (a USB adapter)
-// is watched in the pause's one sleep, so that its removal ends the run
-// at once instead of at the next write; a port without a descriptor to
-// watch (Windows') is asked once a pause. An event during the sleep ends
-// the run as soon as the sleep does.
-ClockFields HostedPlatform::read_clock() {
+// where the status line is shown: once a pause, costing the bit clock
+// nothing.
+void HostedPlatform::begin_pause(float length) {
     act_on_events();
-    in_stop_test_ = false;
     if (const int error = port_.idle(); error != 0) end_.port_failed(error);
     if (status_ != nullptr) status_->at_pause();
+    clock_.begin_pause(length);
+}
+
+// A port that can go away (a USB adapter) is watched in the pause's one
+// sleep, so that its removal ends the run at once instead of at the next
+// write; a port without a descriptor to watch (Windows') is asked once a
+// pause. An event during the sleep ends the run as soon as the sleep
+// does.
+ClockFields HostedPlatform::read_clock() {
+    act_on_events();
     const int watched = port_.watch_descriptor();
     const ClockFields reading = clock_.read(watched);
     if (clock_.slept()) {
@@ -71,18 +60,23 @@ ClockFields HostedPlatform::read_clock() {
     return reading;
 }
 
+// Each stop test ends a cycle sent whole. A count of cycles asked for
+// (--cycles) ends the run here, as Escape would: the driver releases the
+// break and ends in order.
+StopTestStart HostedPlatform::begin_stop_test() {
+    act_on_events();
+    ++cycles_sent_;
+    if (limits_.cycles != 0 && cycles_sent_ >= limits_.cycles) return StopTestStart::end_run;
+    return StopTestStart::read_key;
+}
+
 bool HostedPlatform::keystroke_waiting() {
     act_on_events();
-    clock_.interrupted();
-    if (last_cycle_sent()) return true;  // the Escape that ends the run
     if (no_input()) return false;
     return system_.keystroke_waiting(end_);
 }
 
-Keystroke HostedPlatform::take_keystroke() {
-    if (last_cycle_sent()) return escape_key;
-    return system_.take_keystroke();
-}
+Keystroke HostedPlatform::take_keystroke() { return system_.take_keystroke(); }
 
 // One byte per call, unbuffered, so that nothing of the input is read
 // ahead of the stop test that takes it. A read that fails ends the
@@ -90,8 +84,6 @@ Keystroke HostedPlatform::take_keystroke() {
 // quietly would report it as success.
 InputByte HostedPlatform::read_input_byte() {
     act_on_events();
-    clock_.interrupted();
-    if (last_cycle_sent()) return InputByte{false, escape_code};
     return system_.read_input_byte(port_, end_);
 }
 

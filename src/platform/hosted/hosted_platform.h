@@ -34,7 +34,9 @@ public:
                    TimeOfDayService clock = TimeOfDayService(), RunLimits limits = {}, StatusLine* status = nullptr);
 
     void write_port(std::uint16_t port, std::uint8_t value);
+    void begin_pause(float length);
     ClockFields read_clock();
+    StopTestStart begin_stop_test();
     bool keystroke_waiting();
     Keystroke take_keystroke();
     InputByte read_input_byte();
@@ -50,10 +52,6 @@ private:
     }
     // No key and no byte is read: asked for, or nothing can be read.
     bool no_input() const;
-    // Counts the stop tests (the first key or byte asked for after the
-    // cycle's writes and pauses begins one); whether the cycle just sent
-    // is the last one asked for, which the stop test then ends as Escape.
-    bool last_cycle_sent();
 
     PortBackend& port_;
     HostSystem& system_;
@@ -62,8 +60,7 @@ private:
     RunLimits limits_;
     StatusLine* status_;
     UartLines lines_;  // what the writes made of the lines, for the status
-    bool in_stop_test_ = false;
-    unsigned long stop_tests_ = 0;
+    unsigned long cycles_sent_ = 0;  // stop tests begun: cycles sent whole
 };
 
 static_assert(Platform<HostedPlatform>);

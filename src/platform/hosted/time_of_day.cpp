@@ -33,20 +33,25 @@ ClockFields TimeOfDayService::read(int watched) {
     slept_ = watched_reported_ = false;
     timespec time = source_.now();
     ClockFields reading = source_.local_fields(time);
-    if (!polling_) {
+    if (phase_ == Phase::no_pause) return reading;
+    if (phase_ == Phase::start_due) {
         start_ = reading;
-    } else if (idle_ && !pause_has_ended(reading_of(start_), reading_of(reading), pause_seconds_)) {
+        phase_ = Phase::polling;
+        return reading;
+    }
+    if (idle_ && !pause_has_ended(reading_of(start_), reading_of(reading), length_)) {
         // The hundredths from this reading to the one that ends the pause;
         // the local time of day moves with the wall clock, its boundaries
         // with the clock's.
-        const std::uint32_t end = pause_end_count(hundredths_of(start_), pause_seconds_);
+        const std::uint32_t end = pause_end_count(hundredths_of(start_), length_);
         const std::uint32_t ahead = (end + hundredths_per_day - hundredths_of(reading)) % hundredths_per_day;
         watched_reported_ = source_.sleep_until(hundredths_after(time, ahead), watched);
         slept_ = true;
         time = source_.now();
         reading = source_.local_fields(time);
     }
-    polling_ = true;
+    // A sleep cut short (a signal) leaves the pause polling.
+    if (pause_has_ended(reading_of(start_), reading_of(reading), length_)) phase_ = Phase::no_pause;
     return reading;
 }
 

@@ -4,16 +4,16 @@
 //
 // A reading changes only at a hundredth-of-a-second boundary. The pause
 // polls the service; where the program would spin on readings that
-// cannot end the pause yet, the service sleeps instead, once: a request
-// made right after another request (nothing in between) is a pause's
-// poll, and the first request of that run of requests was the pause's
-// start. From that start the driver's own rule (pause_end_count) gives
-// the reading that ends the pause, and the service sleeps until the
-// clock shows it, then answers with what the clock reads. The driver
-// still decides on that reading, so the reading that ends each pause is
-// the same as with a busy wait; only the readings that could not end it
-// go. A request that follows anything else (the pause's start reading,
-// after a frame's writes) is answered at once.
+// cannot end the pause yet, the service sleeps instead, once. It is told
+// where each pause begins and the length asked for (begin_pause): the
+// next request is the pause's start, answered at once, and the requests
+// after it are the pause's polls. From that start the driver's own rule
+// (pause_end_count) gives the reading that ends the pause, and the
+// service sleeps until the clock shows it, then answers with what the
+// clock reads. The driver still decides on that reading, so the reading
+// that ends each pause is the same as with a busy wait; only the
+// readings that could not end it go. Once a reading ends the pause, or
+// outside any pause, a request is answered at once.
 //
 // The sleep also ends early, for a signal, a step of the clock, or a
 // descriptor that reports its device gone (a USB adapter unplugged):
@@ -24,7 +24,6 @@
 
 #include <cstdint>
 
-#include "driver/module_values.h"
 #include "driver/platform.h"
 
 namespace linepattern {
@@ -54,10 +53,16 @@ TimeSource& system_time_source();
 
 class TimeOfDayService {
 public:
-    // `pause_seconds` is the length of the driver's pauses.
-    explicit TimeOfDayService(TimeSource& source = system_time_source(), bool idle = true,
-                              float pause_seconds = initial_pause_length)
-        : source_(source), idle_(idle), pause_seconds_(pause_seconds) {}
+    // `idle`: sleep through the readings that cannot end a pause; without
+    // it every request is answered at once, as a busy wait sees them.
+    explicit TimeOfDayService(TimeSource& source = system_time_source(), bool idle = true)
+        : source_(source), idle_(idle) {}
+
+    // A pause of `length` seconds begins: the next request is its start.
+    void begin_pause(float length) {
+        length_ = length;
+        phase_ = Phase::start_due;
+    }
 
     // One request of the time-of-day service; a sleep in it watches the
     // descriptor `watched` (-1: none).
@@ -68,17 +73,16 @@ public:
     bool slept() const { return slept_; }
     bool watched_reported() const { return watched_reported_; }
 
-    // Something other than a reading happened since the last request.
-    void interrupted() { polling_ = false; }
-
 private:
+    enum class Phase : unsigned char { no_pause, start_due, polling };
+
     TimeSource& source_;
     bool idle_;
-    float pause_seconds_;
-    bool polling_ = false;
+    Phase phase_ = Phase::no_pause;
+    float length_ = 0;      // of the pause begun
+    ClockFields start_{};   // its start reading
     bool slept_ = false;
     bool watched_reported_ = false;
-    ClockFields start_{};  // the reading that began the requests in a row
 };
 
 }  // namespace linepattern

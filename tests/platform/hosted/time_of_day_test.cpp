@@ -51,6 +51,7 @@ public:
 
 struct ClockOnly {
     TimeOfDayService& service;
+    void begin_pause(float length) { service.begin_pause(length); }
     ClockFields read_clock() { return service.read(); }
 };
 
@@ -71,6 +72,7 @@ std::vector<Pause> two_pauses(bool idle, std::int64_t start_ns, int& looks, int&
     struct Recording {
         TimeOfDayService& service;
         std::vector<std::uint32_t> readings;
+        void begin_pause(float length) { service.begin_pause(length); }
         ClockFields read_clock() {
             const ClockFields f = service.read();
             readings.push_back(count_of(f));
@@ -80,8 +82,7 @@ std::vector<Pause> two_pauses(bool idle, std::int64_t start_ns, int& looks, int&
     std::vector<Pause> pauses;
     for (int i = 0; i < 2; ++i) {
         platform.readings.clear();
-        service.interrupted();  // the frame's port writes
-        time.ns += 5000;
+        time.ns += 5000;  // the frame's port writes
         pause_for(platform, 0.1f);
         pauses.push_back({platform.readings.front(), platform.readings.back(), time.ns});
     }
@@ -114,23 +115,52 @@ TEST(TimeOfDayService, EachPauseEndsAtTheSameReadingAsWithTheBusyWait) {
     }
 }
 
-TEST(TimeOfDayService, SleepsOnceToTheTickThatEndsThePauseAndAnswersAfterOtherWorkAtOnce) {
+TEST(TimeOfDayService, SleepsOnceToTheTickThatEndsThePauseAndAnswersOutsideAPauseAtOnce) {
     VirtualTime time;
     time.ns = 36'000LL * 1'000'000'000 + 3'000'000;  // 3 ms into a hundredth
-    TimeOfDayService service(time, true, 0.1f);
+    TimeOfDayService service(time, true);
+    const ClockFields before = service.read();  // no pause begun: at once
+    EXPECT_FALSE(service.slept());
+    service.read();
+    EXPECT_EQ(time.sleeps, 0) << "requests outside a pause never sleep, however many follow";
+    service.begin_pause(0.1f);
     const ClockFields start = service.read();  // the pause's start: at once
     EXPECT_EQ(time.sleeps, 0);
     EXPECT_FALSE(service.slept());
+    EXPECT_EQ(count_of(start), count_of(before));
     const ClockFields end = service.read();  // its poll: one sleep, to the end
     EXPECT_TRUE(service.slept());
     EXPECT_EQ(time.sleeps, 1);
     EXPECT_EQ(count_of(end), pause_end_count(count_of(start), 0.1f));
     EXPECT_EQ(count_of(end), count_of(start) + 10);
     EXPECT_LT(time.ns % ns_per_hundredth, 10'000) << "woken at the tick itself";
-    service.interrupted();
-    const ClockFields after = service.read();  // after other work: at once
+    const ClockFields after = service.read();  // the pause is over: at once
+    EXPECT_FALSE(service.slept());
     EXPECT_EQ(count_of(after), count_of(end));
     EXPECT_EQ(time.sleeps, 1);
+}
+
+// The length the pause was begun with is the one slept to, and a new
+// pause takes a new start reading even where the last one never ended.
+TEST(TimeOfDayService, EachPauseSleepsToItsOwnLengthFromItsOwnStart) {
+    const struct {
+        float length;
+        std::uint32_t lasts;  // hundredths from the start reading
+    } cases[] = {{0.1f, 10}, {0.25f, 26}, {1.0f, 101}};
+    for (const auto& c : cases) {
+        VirtualTime time;
+        time.ns = 36'000LL * 1'000'000'000;
+        TimeOfDayService service(time, true);
+        service.begin_pause(5.0f);
+        service.read();  // a pause cut short by other work: no poll
+        service.begin_pause(c.length);
+        time.ns += 7 * ns_per_hundredth;
+        const ClockFields start = service.read();
+        const ClockFields end = service.read();
+        EXPECT_EQ(time.sleeps, 1) << c.length;
+        EXPECT_EQ(count_of(end), pause_end_count(count_of(start), c.length)) << c.length;
+        EXPECT_NEAR(static_cast<double>(count_of(end) - count_of(start)), c.lasts, 1.0) << c.length;
+    }
 }
 
 // A step of the clock during the sleep ends it; the driver decides on
@@ -151,11 +181,12 @@ TEST(TimeOfDayService, AStepOfTheClockInTheSleepEndsThePauseAsTheDriverSays) {
     for (const auto& c : cases) {
         VirtualTime time;
         time.ns = 36'000LL * 1'000'000'000 + 3'000'000;
-        TimeOfDayService service(time, true, 0.1f);
+        TimeOfDayService service(time, true);
         std::vector<std::uint32_t> readings;
         struct Recording {
             TimeOfDayService& service;
             std::vector<std::uint32_t>& readings;
+            void begin_pause(float length) { service.begin_pause(length); }
             ClockFields read_clock() {
                 const ClockFields f = service.read();
                 readings.push_back(count_of(f));
@@ -178,7 +209,6 @@ TEST(TimeOfDayService, ALateWakeUpOnlyDelaysTheEnd) {
     time.wake_up_delay = 200'000;  // 0.2 ms
     TimeOfDayService service(time);
     ClockOnly platform{service};
-    service.interrupted();
     const std::int64_t begun = time.ns;
     pause_for(platform, 0.1f);
     const std::int64_t lasted = time.ns - begun;
