@@ -4,18 +4,31 @@
 #include <sysexits.h>
 
 #include <cstdarg>
-#include <cstring>
+#include <utility>
 
 #include "util/printable.h"
 
 namespace linepattern {
 
-std::string PortBackend::describe_failure(int error) const {
-    return formatted("%s: the port failed during the run: %s", printable(name_).c_str(),
-                     std::strerror(error));
+// A status of 0 would read as success: a failure always fails.
+PortResult PortResult::failure(int status, std::string message) {
+    PortResult result;
+    result.status_ = status != 0 ? status : EX_SOFTWARE;
+    result.message_ = std::move(message);
+    return result;
 }
 
-int PortBackend::failure_status(int) const { return EX_IOERR; }
+PortResult port_failure(int status, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::string message = vformatted(format, arguments);
+    va_end(arguments);
+    return PortResult::failure(status, std::move(message));
+}
+
+PortResult PortBackend::run_failure(const char* reason) const {
+    return port_failure(EX_IOERR, "%s: the port failed during the run: %s", printable(name_).c_str(), reason);
+}
 
 PortOpening refused(int status, const char* format, ...) {
     PortOpening opening;

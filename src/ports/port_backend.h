@@ -2,15 +2,21 @@
 // The port interface: what every port offers the platform. Byte writes
 // to I/O port numbers, the outputs of the device on the wire where the
 // port models one, and an end that completes whatever the port keeps.
-// The table of each system (port_table_linux.cpp, port_table_windows.cpp)
-// knows every port; the trace wraps any of
+// The port table (port_table.h) knows every port; the trace wraps any of
 // them (trace/tracing_port.h).
+//
+// The lines the registers drive are modelled once, by whoever makes the
+// writes (the platform), and handed to the port with each write: the
+// trace records them and the simulated port's device follows them, so
+// that no port keeps a copy of its own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "ports/uart_lines.h"
 
 namespace linepattern {
 
@@ -21,14 +27,37 @@ struct DeviceOutputs {
     std::uint16_t known = 0;
 };
 
+// What a port operation came to: done, or a failure that carries the
+// sysexits status it ends the program with and its one line, naming
+// what failed. It is made where the failure is known, so that nobody
+// has to ask the port afterwards what an error number meant.
+class PortResult {
+public:
+    PortResult() = default;  // done
+
+    bool failed() const { return status_ != 0; }
+    int status() const { return status_; }
+    const std::string& message() const { return message_; }
+
+    // A failure with `status` (not 0) and its one-line message.
+    static PortResult failure(int status, std::string message);
+
+private:
+    int status_ = 0;
+    std::string message_;
+};
+
+// A failure with `status` and a formatted one-line message.
+PortResult port_failure(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 class PortBackend {
 public:
     virtual ~PortBackend() = default;
 
-    // Writes one byte to an I/O port number. Returns 0, or the errno value
-    // of a failure (a port write on the PC cannot fail; a serial device
-    // can vanish under the program).
-    virtual int write_port(std::uint16_t port, std::uint8_t value) = 0;
+    // Writes one byte to an I/O port number; `lines` are the levels the
+    // registers drive once it is written. A port write on the PC cannot
+    // fail; a serial device can vanish under the program.
+    virtual PortResult write_port(std::uint16_t port, std::uint8_t value, const LineLevels& lines) = 0;
 
     // The outputs of the device on the wire, if this port models one.
     virtual bool device_outputs(DeviceOutputs& outputs) const {
@@ -36,18 +65,12 @@ public:
         return false;
     }
 
-    // The end of the run: completes what the port keeps. Returns 0 or an
-    // errno value.
-    virtual int finish() { return 0; }
+    // The end of the run: completes what the port keeps.
+    virtual PortResult finish() { return {}; }
 
     // The run is in a pause: a moment to write out what the port keeps,
-    // costing the bit clock nothing. Returns 0 or an errno value.
-    virtual int idle() { return 0; }
-
-    // One line that says what failed, for an error that write_port or
-    // finish returned, and the sysexits status it ends the program with.
-    virtual std::string describe_failure(int error) const;
-    virtual int failure_status(int error) const;
+    // costing the bit clock nothing.
+    virtual PortResult idle() { return {}; }
 
     // A descriptor that reports POLLHUP or POLLERR once the port has gone
     // (a USB adapter unplugged), for a POSIX platform to wait on beside
@@ -55,12 +78,17 @@ public:
     virtual int watch_descriptor() const { return -1; }
 
     // Whether the port has gone away (a USB adapter unplugged), looked at
-    // without waiting: 0, or the error its removal is described by.
-    virtual int gone() const { return 0; }
+    // without waiting: done, or the failure its removal is.
+    virtual PortResult gone() const { return {}; }
 
     // The name the port was opened by, for messages.
     const char* name() const { return name_; }
     void set_name(const char* name) { name_ = name; }
+
+protected:
+    // A failure during the run with the system's reason `reason`, in the
+    // words every port uses unless it knows better: EX_IOERR.
+    PortResult run_failure(const char* reason) const;
 
 private:
     const char* name_ = "port";

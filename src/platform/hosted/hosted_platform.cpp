@@ -28,8 +28,10 @@ bool HostedPlatform::no_input() const {
 // middle of a frame would hold a value that is no frame. A failing port
 // ends the run at once.
 void HostedPlatform::write_port(std::uint16_t port, std::uint8_t value) {
-    if (status_ != nullptr) lines_.write(port, value);
-    if (const int error = port_.write_port(port, value); error != 0) end_.port_failed(error);
+    lines_.write(port, value);
+    if (const PortResult result = port_.write_port(port, value, lines_.levels()); result.failed()) {
+        end_.port_failed(result);
+    }
 }
 
 // A pause is where the port writes out what it keeps (the trace) and
@@ -37,7 +39,7 @@ void HostedPlatform::write_port(std::uint16_t port, std::uint8_t value) {
 // nothing.
 void HostedPlatform::begin_pause(float length) {
     act_on_events();
-    if (const int error = port_.idle(); error != 0) end_.port_failed(error);
+    if (const PortResult result = port_.idle(); result.failed()) end_.port_failed(result);
     if (status_ != nullptr) status_->at_pause();
     clock_.begin_pause(length);
 }
@@ -54,7 +56,7 @@ ClockFields HostedPlatform::read_clock() {
     if (clock_.slept()) {
         act_on_events();
         if (watched < 0 || clock_.watched_reported()) {
-            if (const int error = port_.gone(); error != 0) end_.port_failed(error);
+            if (const PortResult result = port_.gone(); result.failed()) end_.port_failed(result);
         }
     }
     return reading;

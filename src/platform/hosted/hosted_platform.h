@@ -59,7 +59,7 @@ private:
     TimeOfDayService clock_;
     RunLimits limits_;
     StatusLine* status_;
-    UartLines lines_;  // what the writes made of the lines, for the status
+    UartLines lines_;  // the one model of the lines, handed to the port with each write
     unsigned long cycles_sent_ = 0;  // stop tests begun: cycles sent whole
 };
 

@@ -54,8 +54,8 @@ void OrderlyEnd::put_right(int& status) {
         if (status_ != nullptr) status_->at_end();
         if (console_ != nullptr) console_->restore();
         if (port_ != nullptr) {
-            if (const int error = port_->finish(); error != 0) {
-                report("%s", port_->describe_failure(error).c_str());
+            if (const PortResult finished = port_->finish(); finished.failed()) {
+                report("%s", finished.message().c_str());
                 if (status == 0) status = EX_IOERR;
             }
         }
@@ -90,9 +90,8 @@ void OrderlyEnd::finish_after_signal(int number) {
     std::abort();
 }
 
-void OrderlyEnd::port_failed(int error) {
-    if (port_ == nullptr) fail(EX_IOERR, "the port failed during the run");
-    fail(port_->failure_status(error), "%s", port_->describe_failure(error).c_str());
+void OrderlyEnd::port_failed(const PortResult& failure) {
+    fail(failure.status(), "%s", failure.message().c_str());
 }
 
 }  // namespace linepattern

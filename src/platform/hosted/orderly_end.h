@@ -9,6 +9,7 @@
 namespace linepattern {
 
 class PortBackend;
+class PortResult;
 class StatusLine;
 
 // What the platform changed of its terminal or console, to be put back.
@@ -46,9 +47,9 @@ public:
     // else the exit status 128 + its number.
     [[noreturn]] void finish_after_signal(int number);
 
-    // The attached port's failure `error` (from its write_port, finish or
-    // gone): its one-line message, and the status it ends the program with.
-    [[noreturn]] void port_failed(int error);
+    // A failure of the port (its write_port, idle or gone): its one-line
+    // message, and the status it ends the program with.
+    [[noreturn]] void port_failed(const PortResult& failure);
 
 private:
     // The console and the port put right, and what is left of standard

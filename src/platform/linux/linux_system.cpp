@@ -156,7 +156,9 @@ public:
             if (!input_is_file_) {
                 pollfd waits[2] = {{0, POLLIN, 0}, {port.watch_descriptor(), 0, 0}};
                 if (poll(waits, waits[1].fd >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) continue;
-                if (waits[1].fd >= 0 && waits[1].revents != 0) end.port_failed(ENODEV);
+                if (waits[1].fd >= 0 && waits[1].revents != 0) {
+                    if (const PortResult gone = port.gone(); gone.failed()) end.port_failed(gone);
+                }
             }
             std::uint8_t byte = 0;
             const ssize_t got = read(0, &byte, 1);

@@ -170,7 +170,7 @@ public:
         if (GetFileType(input) == FILE_TYPE_PIPE) {
             for (;;) {
                 if (take_events_noted()) act_on_events(end);
-                if (const int error = port.gone(); error != 0) end.port_failed(error);
+                if (const PortResult gone = port.gone(); gone.failed()) end.port_failed(gone);
                 DWORD available = 0;
                 if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) {
                     if (GetLastError() == ERROR_BROKEN_PIPE) return InputByte{true, 0};

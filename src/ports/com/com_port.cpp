@@ -77,13 +77,13 @@ DWORD ComPort::set_line(int& known, int wanted, DWORD raise, DWORD lower) {
     return error;
 }
 
-int ComPort::write_port(std::uint16_t port, std::uint8_t value) {
+PortResult ComPort::write_port(std::uint16_t port, std::uint8_t value, const LineLevels&) {
     DWORD error = 0;
     if (port == lcr_port) {
         // Only the break bit reaches the line: the format was set at the
         // opening.
         const int wanted = (value & lcr_break) ? 1 : 0;
-        if (wanted == break_) return 0;
+        if (wanted == break_) return {};
         error = wanted ? calls_.set_break(handle_) : calls_.clear_break(handle_);
         if (error == 0) break_ = wanted;
     } else if (port == mcr_port) {
@@ -98,18 +98,16 @@ int ComPort::write_port(std::uint16_t port, std::uint8_t value) {
             if (error == 0) error = set_line(rts_, rts, SETRTS, CLRRTS);
         }
     }
-    return static_cast<int>(error);
+    return error == 0 ? PortResult{} : call_failure(error);
 }
 
-int ComPort::gone() const {
+PortResult ComPort::gone() const {
     DWORD lines = 0;
-    return static_cast<int>(calls_.modem_status(handle_, lines));
+    const DWORD error = calls_.modem_status(handle_, lines);
+    return error == 0 ? PortResult{} : call_failure(error);
 }
 
-std::string ComPort::describe_failure(int error) const {
-    return formatted("%s: the port failed during the run: %s", printable(name()).c_str(),
-                     system_message(static_cast<DWORD>(error)).c_str());
-}
+PortResult ComPort::call_failure(DWORD error) const { return run_failure(system_message(error).c_str()); }
 
 PortOpening open_com_port(const char* name, CommCalls& calls) {
     const std::string shown = printable(name);

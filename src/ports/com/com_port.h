@@ -27,14 +27,15 @@ public:
     ComPort(const ComPort&) = delete;
     ComPort& operator=(const ComPort&) = delete;
 
-    // Returns 0 or a Win32 error code.
-    int write_port(std::uint16_t port, std::uint8_t value) override;
-    std::string describe_failure(int error) const override;
+    PortResult write_port(std::uint16_t port, std::uint8_t value, const LineLevels& lines) override;
     // A port that no longer answers for its modem lines (a USB adapter
     // unplugged): the error it answers with.
-    int gone() const override;
+    PortResult gone() const override;
 
 private:
+    // The failure of a call that answered with the Win32 error `error`.
+    PortResult call_failure(DWORD error) const;
+
     // One line to `wanted` (0 or 1), if it is not there already.
     DWORD set_line(int& known, int wanted, DWORD raise, DWORD lower);
 

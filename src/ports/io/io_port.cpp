@@ -12,9 +12,9 @@ namespace linepattern {
 
 // Only the two registers granted are ever written: a write elsewhere is
 // lost, as on a PC where nothing answers, instead of faulting.
-int IoPort::write_port(std::uint16_t port, std::uint8_t value) {
+PortResult IoPort::write_port(std::uint16_t port, std::uint8_t value, const LineLevels&) {
     if (port == lcr_port || port == mcr_port) calls_.out_byte(port, value);
-    return 0;
+    return {};
 }
 
 PortOpening open_io_port(IoCalls* calls, GiveUpRoot give_up_root) {

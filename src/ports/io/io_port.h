@@ -15,7 +15,7 @@ namespace linepattern {
 class IoPort final : public PortBackend {
 public:
     explicit IoPort(IoCalls& calls) : calls_(calls) {}
-    int write_port(std::uint16_t port, std::uint8_t value) override;
+    PortResult write_port(std::uint16_t port, std::uint8_t value, const LineLevels& lines) override;
 
 private:
     IoCalls& calls_;

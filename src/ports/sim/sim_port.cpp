@@ -3,10 +3,9 @@
 
 namespace linepattern {
 
-int SimPort::write_port(std::uint16_t port, std::uint8_t value) {
-    lines_.write(port, value);
-    device_.follow(lines_.levels());
-    return 0;
+PortResult SimPort::write_port(std::uint16_t, std::uint8_t, const LineLevels& lines) {
+    device_.follow(lines);
+    return {};
 }
 
 bool SimPort::device_outputs(DeviceOutputs& outputs) const {

@@ -22,58 +22,42 @@ int TracingPort::open(const char* path) {
     return trace_.open(path, inner_->device_outputs(unused), clock_.wall());
 }
 
-int TracingPort::write_port(std::uint16_t port, std::uint8_t value) {
-    trace_failed_ = false;
-    if (const int error = inner_->write_port(port, value); error != 0) return error;
-    lines_.write(port, value);
-    WireState state{lines_.levels(), {}};
+PortResult TracingPort::trace_failure(int error) const {
+    return port_failure(EX_IOERR, "trace %s: %s", printable(trace_.path()).c_str(), std::strerror(error));
+}
+
+PortResult TracingPort::write_port(std::uint16_t port, std::uint8_t value, const LineLevels& lines) {
+    if (PortResult result = inner_->write_port(port, value, lines); result.failed()) return result;
+    WireState state{lines, {}};
     inner_->device_outputs(state.device);
-    if (const int error = trace_.record(now(), state); error != 0) {
-        trace_failed_ = true;
-        return error;
-    }
-    return 0;
+    if (const int error = trace_.record(now(), state); error != 0) return trace_failure(error);
+    return {};
 }
 
 bool TracingPort::device_outputs(DeviceOutputs& outputs) const {
     return inner_->device_outputs(outputs);
 }
 
-int TracingPort::idle() {
-    if (const int error = inner_->idle(); error != 0) {
-        trace_failed_ = false;
-        return error;
-    }
+PortResult TracingPort::idle() {
+    if (PortResult result = inner_->idle(); result.failed()) return result;
     const std::uint64_t time = now();
-    if (time - written_out_ns_ < most_behind_ns) return 0;
+    if (time - written_out_ns_ < most_behind_ns) return {};
     written_out_ns_ = time;
-    if (const int error = trace_.write_out(); error != 0) {
-        trace_failed_ = true;
-        return error;
-    }
-    return 0;
+    if (const int error = trace_.write_out(); error != 0) return trace_failure(error);
+    return {};
 }
 
 // The trace first, so that its end time is taken before anything the
-// port itself does at the end.
-int TracingPort::finish() {
-    if (finished_) return 0;
+// port itself does at the end. The port finishes whatever became of the
+// trace (its lock given up, the port shareable again); the trace's
+// failure, if any, is the one told.
+PortResult TracingPort::finish() {
+    if (finished_) return {};
     finished_ = true;
-    if (const int error = trace_.close(now()); error != 0) {
-        trace_failed_ = true;
-        return error;
-    }
-    trace_failed_ = false;
-    return inner_->finish();
-}
-
-std::string TracingPort::describe_failure(int error) const {
-    if (!trace_failed_) return inner_->describe_failure(error);
-    return formatted("trace %s: %s", printable(trace_.path()).c_str(), std::strerror(error));
-}
-
-int TracingPort::failure_status(int error) const {
-    return trace_failed_ ? EX_IOERR : inner_->failure_status(error);
+    const int error = trace_.close(now());
+    PortResult port = inner_->finish();
+    if (error != 0) return trace_failure(error);
+    return port;
 }
 
 PortOpening open_traced(std::unique_ptr<PortBackend> inner, const char* path, TraceClock clock) {

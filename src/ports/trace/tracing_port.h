@@ -3,10 +3,12 @@
 // on, and records the lines that write drives in a Value Change Dump,
 // with the device's outputs where the port models a device.
 //
-// It keeps its own model of the UART's lines (whatever the port is, the
-// trace shows what the registers hold) and its own start: times in the
-// file count from the moment it was opened. finish() marks the end and
-// closes the file; the platform's orderly end calls it on every way out.
+// It records the lines as each write hands them over (whatever the port
+// is, the trace shows what the registers hold) and keeps its own start:
+// times in the file count from the moment it was opened. finish() marks
+// the end and closes the file; the platform's orderly end calls it on
+// every way out. A failure of the file is the trace's, named by its
+// path; a failure of the port is the port's, passed on as it came.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,6 @@
 #include "ports/port_backend.h"
 #include "ports/trace/trace_clock.h"
 #include "ports/trace/vcd_trace.h"
-#include "ports/uart_lines.h"
 
 namespace linepattern {
 
@@ -26,17 +27,15 @@ public:
     // Creates the file and writes its header. Returns 0 or an errno value.
     int open(const char* path);
 
-    int write_port(std::uint16_t port, std::uint8_t value) override;
+    PortResult write_port(std::uint16_t port, std::uint8_t value, const LineLevels& lines) override;
     bool device_outputs(DeviceOutputs& outputs) const override;
-    int finish() override;
+    PortResult finish() override;
     // In a pause, the file is written out once it is half a second
     // behind: a viewer or tail -f sees the run as it goes, and a run
     // killed without warning leaves all but its last moments.
-    int idle() override;
-    std::string describe_failure(int error) const override;
-    int failure_status(int error) const override;
+    PortResult idle() override;
     int watch_descriptor() const override { return inner_->watch_descriptor(); }
-    int gone() const override { return inner_->gone(); }
+    PortResult gone() const override { return inner_->gone(); }
 
     // How far the file may fall behind the run.
     static constexpr std::uint64_t most_behind_ns = 500'000'000;
@@ -47,12 +46,12 @@ public:
 
 private:
     std::uint64_t now() const { return clock_.monotonic_ns() - start_ns_; }
+    // The trace's own failure, errno `error`: the file named, EX_IOERR.
+    PortResult trace_failure(int error) const;
 
     std::unique_ptr<PortBackend> inner_;
     TraceClock clock_;
     std::uint64_t start_ns_ = 0;
-    UartLines lines_;
-    bool trace_failed_ = false;  // the last failure was the trace's, not the port's
     bool finished_ = false;
     std::uint64_t written_out_ns_ = 0;  // when the file was last written out
     VcdTrace trace_;

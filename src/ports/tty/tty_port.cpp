@@ -118,56 +118,58 @@ TtyPort::~TtyPort() {
 // The port shareable again for whoever opens it next: TIOCEXCL would
 // otherwise outlive the run wherever another program holds the port too.
 // (A device that has gone has nothing left to share.)
-int TtyPort::finish() {
+PortResult TtyPort::finish() {
     if (!finished_) {
         finished_ = true;
         calls_.ioctl(fd_, TIOCNXCL);
         release_device_lock(lock_);
     }
-    return 0;
+    return {};
 }
 
 // A device that has gone (a USB adapter unplugged) reports POLLHUP or
 // POLLERR at once, whatever was asked for.
-int TtyPort::gone() const {
+PortResult TtyPort::gone() const {
     pollfd device{fd_, 0, 0};
-    return ::poll(&device, 1, 0) > 0 ? ENODEV : 0;
+    return ::poll(&device, 1, 0) > 0 ? write_failure(ENODEV) : PortResult{};
 }
 
-int TtyPort::write_port(std::uint16_t port, std::uint8_t value) {
-    int result = 0;
+// A device that has gone away is told apart from one that fails: the
+// one can be plugged back, the other needs looking at.
+PortResult TtyPort::write_failure(int error) const {
+    if (error == ENODEV || error == EIO || error == ENXIO) {
+        return port_failure(EX_IOERR, "%s: the port went away (unplugged?): %s", printable(name()).c_str(),
+                            std::strerror(error));
+    }
+    return run_failure(std::strerror(error));
+}
+
+PortResult TtyPort::write_port(std::uint16_t port, std::uint8_t value, const LineLevels&) {
     if (port == lcr_port) {
         // Only the break bit reaches the line: the word format was set at
         // the opening.
         const int wanted = value & lcr_break;
-        if (wanted == lcr_) return 0;
-        result = calls_.ioctl(fd_, wanted ? TIOCSBRK : TIOCCBRK);
-        if (result == 0) lcr_ = wanted;
-        if (result != 0 && wanted && (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL)) {
-            break_refused_ = true;
+        if (wanted == lcr_) return {};
+        if (calls_.ioctl(fd_, wanted ? TIOCSBRK : TIOCCBRK) == 0) {
+            lcr_ = wanted;
+            return {};
         }
-    } else if (port == mcr_port) {
-        if (value == mcr_) return 0;
+        const int error = errno;
+        // A refused break is a port this program cannot use, found at its
+        // first write: the port is unavailable, not failing.
+        if (wanted && (error == EOPNOTSUPP || error == ENOTTY || error == EINVAL)) {
+            return port_failure(EX_UNAVAILABLE, "%s: this adapter cannot hold TxD in break",
+                                printable(name()).c_str());
+        }
+        return write_failure(error);
+    }
+    if (port == mcr_port) {
+        if (value == mcr_) return {};
         int bits = modem_bits_of(value);
-        result = calls_.ioctl(fd_, TIOCMSET, &bits);
-        if (result == 0) mcr_ = value;
+        if (calls_.ioctl(fd_, TIOCMSET, &bits) != 0) return write_failure(errno);
+        mcr_ = value;
     }
-    return result == 0 ? 0 : errno;
-}
-
-std::string TtyPort::describe_failure(int error) const {
-    const std::string shown = printable(name());
-    if (break_refused_) return formatted("%s: this adapter cannot hold TxD in break", shown.c_str());
-    if (error == ENODEV || error == EIO || error == ENXIO) {
-        return formatted("%s: the port went away (unplugged?): %s", shown.c_str(), std::strerror(error));
-    }
-    return PortBackend::describe_failure(error);
-}
-
-// A refused break is a port this program cannot use, found at its first
-// write: the port is unavailable, not failing.
-int TtyPort::failure_status(int error) const {
-    return break_refused_ ? EX_UNAVAILABLE : PortBackend::failure_status(error);
+    return {};
 }
 
 PortOpening open_tty_port(const char* path, SerialCalls& calls) {

@@ -30,14 +30,14 @@ public:
     TtyPort(const TtyPort&) = delete;
     TtyPort& operator=(const TtyPort&) = delete;
 
-    int write_port(std::uint16_t port, std::uint8_t value) override;
-    std::string describe_failure(int error) const override;
-    int failure_status(int error) const override;
+    PortResult write_port(std::uint16_t port, std::uint8_t value, const LineLevels& lines) override;
     int watch_descriptor() const override { return fd_; }
-    int gone() const override;
-    int finish() override;
+    PortResult gone() const override;
+    PortResult finish() override;
 
 private:
+    PortResult write_failure(int error) const;
+
     SerialCalls& calls_;
     int fd_;
     DeviceLock lock_;  // given up at the end
@@ -46,7 +46,6 @@ private:
     // control transfer, about a millisecond).
     int lcr_ = -1;
     int mcr_ = -1;
-    bool break_refused_ = false;  // the driver cannot hold TxD in break
     bool finished_ = false;
 };
 

@@ -24,6 +24,7 @@
 #include "platform/linux/quick_time.h"
 #include "support/expected_frames.h"
 #include "support/process.h"
+#include "support/recording_port.h"
 #include "support/vcd_reader.h"
 
 namespace linepattern {
@@ -155,41 +156,35 @@ TEST(TraceFailure, AWriteThatFailsMidRunEndsItWithAMessage) {
 // end is closed. It unplugs itself at a given write (its pipe its own,
 // made in the child), or the test unplugs it by closing the writing end
 // of a pipe it made (the child holds none).
-class UnpluggablePort final : public PortBackend {
-public:
-    explicit UnpluggablePort(int unplug_at_write) : unplug_at_(unplug_at_write) { EXPECT_EQ(pipe(ends_), 0); }
-    explicit UnpluggablePort(const int (&ends)[2]) {
-        ends_[0] = ends[0];
-        ends_[1] = -1;
-    }
-    int write_port(std::uint16_t port, std::uint8_t value) override {
-        if (++writes_ == unplug_at_) unplug();
-        return port_.write_port(port, value);
-    }
-    int watch_descriptor() const override { return ends_[0]; }
-    int gone() const override {
-        pollfd watched{ends_[0], 0, 0};
-        return poll(&watched, 1, 0) > 0 ? ENODEV : 0;
-    }
+std::unique_ptr<testing::RecordingPort> unpluggable_port(int watched) {
+    auto port = std::make_unique<testing::RecordingPort>();
+    port->watched = watched;
+    port->is_gone = [watched] {
+        pollfd device{watched, 0, 0};
+        return poll(&device, 1, 0) > 0;
+    };
+    return port;
+}
 
-private:
-    void unplug() {
-        if (ends_[1] >= 0) close(ends_[1]);
-        ends_[1] = -1;
-    }
-    SimPort port_;
-    int ends_[2] = {-1, -1};
-    int unplug_at_ = 0, writes_ = 0;
-};
+std::unique_ptr<testing::RecordingPort> unpluggable_port(const int (&ends)[2]) { return unpluggable_port(ends[0]); }
 
-constexpr const char* gone = "linepattern: /dev/ttyUSB0: the port failed during the run: No such device\n";
+std::unique_ptr<testing::RecordingPort> port_unplugged_at_write(std::size_t write) {
+    int ends[2] = {-1, -1};
+    EXPECT_EQ(pipe(ends), 0);
+    auto port = unpluggable_port(ends[0]);
+    port->act_at = write;
+    port->action = [writing = ends[1]] { close(writing); };
+    return port;
+}
+
+constexpr const char* gone = "linepattern: /dev/ttyUSB0: the port went away (unplugged?): No such device\n";
 
 // Unplugged after the first frame: the pause that follows it notices, and
 // the run ends there, not at the next frame's first write.
 TEST(PortRemoval, InAPauseEndsTheRunThere) {
     testing::TemporaryFolder folder;
     // The break, then the first frame's 48 writes.
-    const Outcome outcome = run([] { return std::make_unique<UnpluggablePort>(49); }, folder.path("t.vcd"));
+    const Outcome outcome = run([] { return port_unplugged_at_write(49); }, folder.path("t.vcd"));
     EXPECT_EQ(outcome.status, EX_IOERR);
     EXPECT_EQ(outcome.err, gone);
     const auto vcd = testing::parse_vcd(testing::read_file(folder.path("t.vcd")));
@@ -204,7 +199,7 @@ TEST(PortRemoval, WhileWaitingForInputEndsTheRun) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     testing::TemporaryFolder folder;
-    const Outcome outcome = run([&] { return std::make_unique<UnpluggablePort>(ends); }, folder.path("t.vcd"),
+    const Outcome outcome = run([&] { return unpluggable_port(ends); }, folder.path("t.vcd"),
                                 ends[1], 1, [&](pid_t child) {
                                     EXPECT_TRUE(testing::wait_until([&] { return testing::waits_for_input(child); }));
                                     close(ends[1]);

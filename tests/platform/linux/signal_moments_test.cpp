@@ -29,6 +29,7 @@
 #include "ports/trace/tracing_port.h"
 #include "platform/linux/quick_time.h"
 #include "support/process.h"
+#include "support/recording_port.h"
 #include "support/vcd_reader.h"
 
 namespace linepattern {
@@ -43,21 +44,15 @@ struct Case {
     int falls;  // DTR falls in the trace: the bits sent before the end
 };
 
-// The simulated port, raising the signal at its k-th write.
-class RaisingPort final : public PortBackend {
-public:
-    RaisingPort(int k, int signal) : k_(k), signal_(signal) {}
-    int write_port(std::uint16_t port, std::uint8_t value) override {
-        const int error = port_.write_port(port, value);
-        if (++writes_ == k_) raise(signal_);
-        return error;
-    }
-    bool device_outputs(DeviceOutputs& outputs) const override { return port_.device_outputs(outputs); }
-
-private:
-    SimPort port_;
-    int k_, signal_, writes_ = 0;
-};
+// A port with a shift register on the wire, raising the signal at its
+// k-th write.
+std::unique_ptr<testing::RecordingPort> raising_port(std::size_t k, int signal) {
+    auto port = std::make_unique<testing::RecordingPort>();
+    port->with_device = true;
+    port->act_at = k;
+    port->action = [signal] { raise(signal); };
+    return port;
+}
 
 // A run of the program's own start-up in a child with `terminal` as its
 // controlling terminal and `input` as standard input, on the raising
@@ -72,7 +67,7 @@ struct SignalRun {
         const int k = c.moment == Moment::port_write ? c.k : 0;
         const int signal = c.signal;
         launch.settings.open_port = [k, signal](const char*, const char* trace_path) {
-            return open_traced(std::make_unique<RaisingPort>(k, signal), trace_path);
+            return open_traced(raising_port(k, signal), trace_path);
         };
         launch.settings.clock = &time;
         launch.settings.idle_clock = false;

@@ -2,6 +2,7 @@
 // The hosted platform on Windows' half: standard input as the system
 // finds it, bytes of redirected input, failures, and the console closed.
 #include "platform/windows/windows_system.h"
+#include "support/recording_port.h"
 
 #include <gtest/gtest.h>
 #include <io.h>
@@ -28,23 +29,7 @@ struct Exited {
 
 void throw_exit(int status) { throw Exited{status}; }
 
-// A port that records what it is asked, and finishes.
-class RecordingPort final : public PortBackend {
-public:
-    int write_port(std::uint16_t port, std::uint8_t value) override {
-        writes.emplace_back(port, value);
-        return fail_with;
-    }
-    int finish() override {
-        ++finished;
-        return 0;
-    }
-    int gone() const override { return gone_with.load(); }
-    std::vector<std::pair<int, int>> writes;
-    int fail_with = 0;
-    int finished = 0;
-    std::atomic<int> gone_with{0};
-};
+using testing::RecordingPort;
 
 class NoEvents final : public ConsoleEvents {
 public:
@@ -129,15 +114,15 @@ TEST(WindowsPlatform, AFailedReadEndsTheRunWithItsReasonAndTheTraceFinished) {
     Pipe pipe;
     PlatformRun run(pipe.write);  // the writing end cannot be read
     EXPECT_EQ(status_of([&] { run.platform.read_input_byte(); }), EX_IOERR);
-    EXPECT_EQ(run.port.finished, 1);
+    EXPECT_EQ(run.port.finishes, 1);
 }
 
 TEST(WindowsPlatform, APortFailureEndsTheRunWithThePortsStatus) {
     Pipe pipe;
     PlatformRun run(pipe.read);
-    run.port.fail_with = 31;
+    run.port.fail_at = 1;
     EXPECT_EQ(status_of([&] { run.platform.write_port(0x3FC, 1); }), EX_IOERR);
-    EXPECT_EQ(run.port.finished, 1);
+    EXPECT_EQ(run.port.finishes, 1);
 }
 
 // Closed mid-frame: the frame goes out whole, and the run ends at the
@@ -151,7 +136,7 @@ TEST(WindowsPlatform, AClosedConsoleEndsTheRunInOrderAtTheFramesEnd) {
     run.platform.write_port(0x3FC, 3);
     EXPECT_EQ(status_of([&] { run.platform.read_clock(); }), console_end_status);
     EXPECT_EQ(run.port.writes.size(), 2u) << "the frame's write went out";
-    EXPECT_EQ(run.port.finished, 1) << "the trace completed";
+    EXPECT_EQ(run.port.finishes, 1) << "the trace completed";
 }
 
 // A launcher or service may start the program with no standard input at
@@ -189,13 +174,13 @@ TEST(WindowsPlatform, AWaitForInputEndsInOrderWhenTheConsoleClosesOrThePortGoes)
             if (close_console) {
                 on_console_event(CTRL_CLOSE_EVENT);
             } else {
-                run.port.gone_with = ERROR_BAD_COMMAND;
+                run.port.unplugged = true;
             }
         });
         const int status = status_of([&] { run.platform.read_input_byte(); });
         meanwhile.join();
         EXPECT_EQ(status, close_console ? console_end_status : EX_IOERR) << close_console;
-        EXPECT_EQ(run.port.finished, 1) << "the trace completed";
+        EXPECT_EQ(run.port.finishes, 1) << "the trace completed";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "driver/drive_cycle.h"
 #include "ports/uart_lines.h"
 #include "support/expected_frames.h"
+#include "util/windows/system_message.h"
 
 namespace linepattern {
 namespace {
@@ -154,9 +155,13 @@ TEST(ComPort, RefusalsNameThePortWithTheirStatus) {
 TEST(ComPort, IsGoneOnceItNoLongerAnswersForItsLines) {
     FakeCommCalls calls;
     auto port = opened(calls);
-    EXPECT_EQ(port->gone(), 0);
+    port->set_name("COM5");
+    EXPECT_FALSE(port->gone().failed());
     calls.modem_status_error = ERROR_BAD_COMMAND;
-    EXPECT_EQ(port->gone(), static_cast<int>(ERROR_BAD_COMMAND));
+    const PortResult gone = port->gone();
+    ASSERT_TRUE(gone.failed());
+    EXPECT_EQ(gone.status(), EX_IOERR);
+    EXPECT_EQ(gone.message(), "COM5: the port failed during the run: " + system_message(ERROR_BAD_COMMAND));
 }
 
 TEST(ComPort, ALineChangesWithOneCallAndOnlyWhenItChanges) {
@@ -179,7 +184,7 @@ TEST(ComPort, ALineChangesWithOneCallAndOnlyWhenItChanges) {
     };
     for (const auto& step : steps) {
         calls.calls.clear();
-        EXPECT_EQ(port->write_port(mcr_port, step.mcr), 0);
+        EXPECT_FALSE(port->write_port(mcr_port, step.mcr, {}).failed());
         EXPECT_EQ(calls.calls, step.calls) << "MCR " << int(step.mcr);
     }
 }
@@ -187,7 +192,7 @@ TEST(ComPort, ALineChangesWithOneCallAndOnlyWhenItChanges) {
 TEST(ComPort, TheFirstWriteWithTheClockLowLowersItBeforeTheData) {
     FakeCommCalls calls;
     auto port = opened(calls);
-    EXPECT_EQ(port->write_port(mcr_port, mcr_rts), 0);
+    EXPECT_FALSE(port->write_port(mcr_port, mcr_rts, {}).failed());
     EXPECT_EQ(calls.calls, (std::vector<std::string>{"CLRDTR", "SETRTS"}));
 }
 
@@ -195,10 +200,10 @@ TEST(ComPort, TheBreakBitIsSetCommBreakAndClearCommBreak) {
     FakeCommCalls calls;
     auto port = opened(calls);
     for (std::uint8_t lcr : {lcr_break_on, lcr_break_on, lcr_break_off, lcr_break_off}) {
-        EXPECT_EQ(port->write_port(lcr_port, lcr), 0);
+        EXPECT_FALSE(port->write_port(lcr_port, lcr, {}).failed());
     }
     EXPECT_EQ(calls.calls, (std::vector<std::string>{"SETBREAK", "CLRBREAK"}));
-    EXPECT_EQ(port->write_port(0x3F8, 0x55), 0) << "other registers reach nothing";
+    EXPECT_FALSE(port->write_port(0x3F8, 0x55, {}).failed()) << "other registers reach nothing";
     EXPECT_EQ(calls.calls.size(), 2u);
 }
 
@@ -207,14 +212,14 @@ TEST(ComPort, AFailedCallIsReportedAndTriedAgainOnTheNextWrite) {
     auto port = opened(calls);
     port->set_name("COM5");  // as the port table does
     calls.escapes_until_failure = 1;
-    const int error = port->write_port(mcr_port, mcr_dtr);
-    EXPECT_EQ(error, static_cast<int>(ERROR_GEN_FAILURE));
-    const std::string message = port->describe_failure(error);
-    EXPECT_EQ(message.rfind("COM5: the port failed during the run: ", 0), 0u) << message;
+    const PortResult failed = port->write_port(mcr_port, mcr_dtr, {});
+    ASSERT_TRUE(failed.failed());
+    const std::string& message = failed.message();
+    EXPECT_EQ(message, "COM5: the port failed during the run: " + system_message(ERROR_GEN_FAILURE));
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-    EXPECT_EQ(port->failure_status(error), EX_IOERR);
+    EXPECT_EQ(failed.status(), EX_IOERR);
     calls.calls.clear();
-    EXPECT_EQ(port->write_port(mcr_port, mcr_dtr), 0);
+    EXPECT_FALSE(port->write_port(mcr_port, mcr_dtr, {}).failed());
     EXPECT_EQ(calls.calls, (std::vector<std::string>{"CLRRTS", "SETDTR"}))
         << "the line that failed is not taken as set";
 }
@@ -242,7 +247,7 @@ TEST(ComPort, TheCycleReachesTheLinesWriteForWriteWithNoExtraClockEdge) {
         const int want_dtr = mcr & mcr_dtr ? 1 : 0, want_rts = mcr & mcr_rts ? 1 : 0;
         const int dtr_before = dtr;
         const std::size_t from = calls.calls.size();
-        ASSERT_EQ(port->write_port(mcr_port, mcr), 0);
+        ASSERT_FALSE(port->write_port(mcr_port, mcr, {}).failed());
         EXPECT_LE(calls.calls.size() - from, writes == 0 ? 2u : 1u) << "write " << writes;
         replay();
         EXPECT_EQ(dtr, want_dtr) << "write " << writes;

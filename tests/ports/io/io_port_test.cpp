@@ -49,7 +49,7 @@ TEST(IoPort, AsksForExactlyTheTwoRegistersAndWritesOnlyThem) {
     EXPECT_EQ(allowed_when_root_given_up, 1u) << "root is given up after ioperm, not before";
     const std::uint16_t ports[] = {0x3FB, 0x3FC, 0x3F8, 0x3FD, 0x2FC, 0x20};
     for (const std::uint16_t port : ports) {
-        EXPECT_EQ(opening.port->write_port(port, 0x40), 0);
+        EXPECT_FALSE(opening.port->write_port(port, 0x40, {}).failed());
     }
     EXPECT_EQ(machine.written, (std::vector<std::pair<std::uint16_t, std::uint8_t>>{
                                    {0x3FB, 0x40}, {0x3FC, 0x40}}));

@@ -5,15 +5,12 @@
 
 #include "driver/bit_clock.h"
 #include "driver/drive_cycle.h"
+#include "support/recording_port.h"
 
 namespace linepattern {
 namespace {
 
-// Drives the simulated port with the driver's own bit clock.
-struct OnlyThePort {
-    SimPort& port;
-    void write_port(std::uint16_t number, std::uint8_t value) { port.write_port(number, value); }
-};
+using testing::RegisterWriter;
 
 DeviceOutputs outputs_of(const SimPort& port) {
     DeviceOutputs outputs;
@@ -21,33 +18,20 @@ DeviceOutputs outputs_of(const SimPort& port) {
     return outputs;
 }
 
+// The simulated port driven with the driver's own bit clock, the lines
+// modelled as the platform models them.
 class SimulatedPort : public ::testing::Test {
 protected:
     void SetUp() override { port_address = 1019.0f; }
     SimPort port;
-    OnlyThePort platform{port};
+    RegisterWriter platform{port};
 };
 
-TEST_F(SimulatedPort, LinesAreUnknownUntilWritten) {
-    EXPECT_EQ(port.lines().txd, Level::unknown);
-    EXPECT_EQ(port.lines().dtr, Level::unknown);
-    EXPECT_EQ(port.lines().rts, Level::unknown);
+TEST_F(SimulatedPort, NothingOfTheDeviceIsKnownUntilTheClockMoves) {
     EXPECT_EQ(outputs_of(port).known, 0);
-}
-
-TEST_F(SimulatedPort, BreakControlDrivesTxd) {
     write_line_control(platform, lcr_break_on);
-    EXPECT_EQ(port.lines().txd, Level::low);
-    EXPECT_EQ(port.lines().dtr, Level::unknown) << "the LCR does not touch the MCR's lines";
-    write_line_control(platform, lcr_break_off);
-    EXPECT_EQ(port.lines().txd, Level::high);
-}
-
-TEST_F(SimulatedPort, WritesToOtherPortsAreLost) {
-    port.write_port(0x3F8, 0xFF);
-    port.write_port(0x2FC, 0x03);
-    EXPECT_EQ(port.lines().dtr, Level::unknown);
-    EXPECT_EQ(port.lines().txd, Level::unknown);
+    EXPECT_FALSE(platform.last.failed());
+    EXPECT_EQ(outputs_of(port).known, 0) << "the break shifts nothing in";
 }
 
 // The first bit shifted in ends up as Q15, whichever the frame.
@@ -75,7 +59,7 @@ TEST_F(SimulatedPort, AnUncertainFirstEdgeLeavesOnlyTheBitsShiftedSinceKnown) {
 // the device takes as a bit of its own, ahead of the first bit's pulse:
 // two bits shifted in where, from an unknown DTR, only one is known.
 TEST_F(SimulatedPort, DtrLowBeforehandGivesOneExtraEdge) {
-    port.write_port(mcr_port, 0);
+    platform.write_port(mcr_port, 0);
     send_zero_bit(platform);  // 1 (the extra edge, RTS low), 0, 1 (the bit)
     EXPECT_EQ(outputs_of(port).known, 0x0003) << "two edges, both from known lines";
     EXPECT_EQ(outputs_of(port).values & 3, 0);

@@ -12,6 +12,7 @@
 #include "ports/sim/sim_port.h"
 #include "support/expected_frames.h"
 #include "support/process.h"
+#include "support/recording_port.h"
 #include "support/vcd_reader.h"
 
 namespace linepattern {
@@ -21,31 +22,8 @@ using testing::parse_vcd;
 using testing::read_file;
 using testing::TemporaryFolder;
 
-// A port that records what reaches it, and fails at a given write.
-struct Written {
-    std::uint16_t port;
-    std::uint8_t value;
-};
-
-class RecordingPort final : public PortBackend {
-public:
-    RecordingPort(std::vector<Written>& log, int failing_write = 0, int* finishes = nullptr)
-        : log_(log), failing_write_(failing_write), finishes_(finishes) {}
-    int write_port(std::uint16_t port, std::uint8_t value) override {
-        if (static_cast<int>(log_.size()) + 1 == failing_write_) return EIO;
-        log_.push_back({port, value});
-        return 0;
-    }
-    int finish() override {
-        if (finishes_ != nullptr) ++*finishes_;
-        return 0;
-    }
-
-private:
-    std::vector<Written>& log_;
-    int failing_write_;
-    int* finishes_;
-};
+using testing::RecordingPort;
+using testing::RegisterWriter;
 
 // A clock of the test's own: 1 µs per look, from an absolute 5 s.
 std::uint64_t clock_now = 0;
@@ -53,29 +31,28 @@ std::uint64_t fake_monotonic() { return clock_now += 1000; }
 timespec fake_wall() { return timespec{1'800'000'000, 0}; }
 constexpr TraceClock fake_clock{fake_monotonic, fake_wall};
 
-struct OnlyThePort {
-    PortBackend& port;
-    void write_port(std::uint16_t number, std::uint8_t value) { ASSERT_EQ(port.write_port(number, value), 0); }
-};
-
 TEST(TracingPort, PassesEveryWriteOnAndTracesTheLinesInItsOwnTime) {
     TemporaryFolder folder;
-    std::vector<Written> log;
-    int finishes = 0;
     clock_now = 5'000'000'000;
-    TracingPort traced(std::make_unique<RecordingPort>(log, 0, &finishes), fake_clock);
+    auto inner = std::make_unique<RecordingPort>();
+    RecordingPort& recording = *inner;
+    TracingPort traced(std::move(inner), fake_clock);
     ASSERT_EQ(traced.open(folder.path("t.vcd").c_str()), 0);
     EXPECT_EQ(traced.start_ns(), 5'000'001'000u) << "time 0 is the moment it was opened";
-    OnlyThePort platform{traced};
+    RegisterWriter platform{traced};
     port_address = initial_port_address;
     write_line_control(platform, lcr_break_on);
     for (const PatternFrame& frame : frame_table) send_frame(platform, frame);
+    EXPECT_EQ(platform.failures, 0u);
+    const auto& log = recording.writes;
     ASSERT_EQ(log.size(), 1u + 4 * 48);
     EXPECT_EQ(log.front().port, 0x3FB);
     EXPECT_EQ(log.front().value, 0x40);
-    EXPECT_EQ(traced.finish(), 0);
-    EXPECT_EQ(traced.finish(), 0) << "a second finish changes nothing";
-    EXPECT_EQ(finishes, 1) << "the port it wraps finishes too, once";
+    EXPECT_EQ(log.front().lines.txd, Level::low) << "the lines are passed on as they were handed over";
+    EXPECT_EQ(log.back().lines.dtr, Level::high);
+    EXPECT_FALSE(traced.finish().failed());
+    EXPECT_FALSE(traced.finish().failed()) << "a second finish changes nothing";
+    EXPECT_EQ(recording.finishes, 1) << "the port it wraps finishes too, once";
 
     const auto vcd = parse_vcd(read_file(folder.path("t.vcd")));
     ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
@@ -91,42 +68,42 @@ TEST(TracingPort, PassesEveryWriteOnAndTracesTheLinesInItsOwnTime) {
 // and not before: a viewer sees the run as it goes, at no cost to the bits.
 TEST(TracingPort, InAPauseTheFileIsWrittenOutOnceHalfASecondBehind) {
     TemporaryFolder folder;
-    std::vector<Written> log;
     clock_now = 5'000'000'000;
-    TracingPort traced(std::make_unique<RecordingPort>(log, 0, nullptr), fake_clock);
+    TracingPort traced(std::make_unique<RecordingPort>(), fake_clock);
     ASSERT_EQ(traced.open(folder.path("t.vcd").c_str()), 0);
     const std::size_t header = read_file(folder.path("t.vcd")).size();
-    OnlyThePort platform{traced};
+    RegisterWriter platform{traced};
     port_address = initial_port_address;
     write_line_control(platform, lcr_break_on);
     send_frame(platform, frame_table[0]);
-    EXPECT_EQ(traced.idle(), 0);
+    EXPECT_FALSE(traced.idle().failed());
     EXPECT_EQ(read_file(folder.path("t.vcd")).size(), header) << "less than half a second behind: kept";
     clock_now += 500'000'000;
-    EXPECT_EQ(traced.idle(), 0);
+    EXPECT_FALSE(traced.idle().failed());
     const auto vcd = parse_vcd(read_file(folder.path("t.vcd")));
     const auto frames = testing::decode_frames(vcd, 0);
     ASSERT_EQ(frames.size(), 1u) << "the first frame is in the file";
     EXPECT_EQ(frames[0].value, testing::frames_in_order[0]);
     send_frame(platform, frame_table[1]);
-    EXPECT_EQ(traced.idle(), 0);
+    EXPECT_FALSE(traced.idle().failed());
     EXPECT_EQ(testing::decode_frames(parse_vcd(read_file(folder.path("t.vcd"))), 0).size(), 1u)
         << "written out a moment ago: the second frame is kept";
-    EXPECT_EQ(traced.finish(), 0);
+    EXPECT_FALSE(traced.finish().failed());
+    EXPECT_EQ(platform.failures, 0u);
 }
 
 TEST(TracingPort, ShowsTheDeviceWhereThePortModelsOne) {
     TemporaryFolder folder;
     PortOpening opening = open_traced(std::make_unique<SimPort>(), folder.path("t.vcd").c_str());
     ASSERT_NE(opening.port, nullptr) << opening.message;
-    OnlyThePort platform{*opening.port};
+    RegisterWriter platform{*opening.port};
     port_address = initial_port_address;
     send_frame(platform, PatternFrame{0xFF00});
     send_frame(platform, PatternFrame{0xA5C3});
     DeviceOutputs outputs;
     ASSERT_TRUE(opening.port->device_outputs(outputs));
     EXPECT_EQ(outputs.values, 0xA5C3);
-    ASSERT_EQ(opening.port->finish(), 0);
+    ASSERT_FALSE(opening.port->finish().failed());
     const auto vcd = parse_vcd(read_file(folder.path("t.vcd")));
     ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
     ASSERT_EQ(vcd.order.size(), 19u);
@@ -135,23 +112,27 @@ TEST(TracingPort, ShowsTheDeviceWhereThePortModelsOne) {
     EXPECT_EQ(vcd.wires.at("Q0").value_at(vcd.last_time), '1');
 }
 
-TEST(TracingPort, AFailingPortIsNamedAndTheTraceEndsBeforeTheFailedWrite) {
+// The port's failure is passed on as the port made it, its status and
+// words, and the trace ends before the write that failed.
+TEST(TracingPort, APortsFailureIsPassedOnAsItCameAndTheTraceEndsBeforeTheFailedWrite) {
     TemporaryFolder folder;
-    std::vector<Written> log;
-    auto inner = std::make_unique<RecordingPort>(log, 5);
+    auto inner = std::make_unique<RecordingPort>();
+    inner->fail_at = 5;
+    inner->failure = port_failure(EX_UNAVAILABLE, "/dev/ttyUSB0: this adapter cannot hold TxD in break");
     inner->set_name("/dev/ttyUSB0");
     PortOpening opening = open_traced(std::move(inner), folder.path("t.vcd").c_str());
     ASSERT_NE(opening.port, nullptr) << opening.message;
     EXPECT_STREQ(opening.port->name(), "/dev/ttyUSB0");
     const std::uint8_t values[] = {3, 1, 0, 1, 3};
-    int error = 0;
+    RegisterWriter platform{*opening.port};
     for (const std::uint8_t value : values) {
-        if ((error = opening.port->write_port(0x3FC, value)) != 0) break;
+        platform.write_port(0x3FC, value);
+        if (platform.last.failed()) break;
     }
-    ASSERT_EQ(error, EIO);
-    EXPECT_EQ(opening.port->describe_failure(error),
-              "/dev/ttyUSB0: the port failed during the run: Input/output error");
-    ASSERT_EQ(opening.port->finish(), 0) << "the trace itself is fine";
+    ASSERT_TRUE(platform.last.failed());
+    EXPECT_EQ(platform.last.status(), EX_UNAVAILABLE);
+    EXPECT_EQ(platform.last.message(), "/dev/ttyUSB0: this adapter cannot hold TxD in break");
+    ASSERT_FALSE(opening.port->finish().failed()) << "the trace itself is fine";
     const auto vcd = parse_vcd(read_file(folder.path("t.vcd")));
     ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
     int dtr_changes = 0;

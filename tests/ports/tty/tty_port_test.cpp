@@ -90,8 +90,8 @@ TEST(TtyPort, TheEndGivesTheExclusiveUseBack) {
     PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);
     ASSERT_NE(opening.port, nullptr) << opening.message;
     const std::size_t before = kernel.calls.size();
-    EXPECT_EQ(opening.port->finish(), 0);
-    EXPECT_EQ(opening.port->finish(), 0);
+    EXPECT_FALSE(opening.port->finish().failed());
+    EXPECT_FALSE(opening.port->finish().failed());
     const auto calls = kernel.since(before);
     ASSERT_EQ(calls.size(), 1u) << "once";
     EXPECT_EQ(calls[0].request, static_cast<unsigned long>(TIOCNXCL));
@@ -100,7 +100,7 @@ TEST(TtyPort, TheEndGivesTheExclusiveUseBack) {
     PortOpening gone = open_tty_port("/dev/ttyUSB0", unplugged);
     ASSERT_NE(gone.port, nullptr);
     unplugged.failing["ioctl"] = EIO;
-    EXPECT_EQ(gone.port->finish(), 0);
+    EXPECT_FALSE(gone.port->finish().failed());
 }
 
 // The UUCP lock comes before the opening: a port another program holds
@@ -130,7 +130,7 @@ TEST(TtyPort, ThePortsLockIsTakenBeforeItIsOpenedAndGivenUpAtTheEnd) {
         PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);
         ASSERT_NE(opening.port, nullptr) << opening.message;
         EXPECT_EQ(std::stol(testing::read_file(lock)), static_cast<long>(getpid())) << "held for the run";
-        EXPECT_EQ(opening.port->finish(), 0);
+        EXPECT_FALSE(opening.port->finish().failed());
         EXPECT_EQ(access(lock.c_str(), F_OK), -1) << "given up at the end";
     }
     {
@@ -172,7 +172,7 @@ TEST(TtyPort, EachRegisterWriteIsOneSystemCall) {
         PortOpening opening = open_tty_port("/dev/ttyS1", kernel);
         ASSERT_NE(opening.port, nullptr);
         const std::size_t before = kernel.calls.size();
-        EXPECT_EQ(opening.port->write_port(c.port, c.value), 0);
+        EXPECT_FALSE(opening.port->write_port(c.port, c.value, {}).failed());
         const auto made = kernel.since(before);
         if (c.request == 0) {
             EXPECT_TRUE(made.empty()) << std::hex << c.port;
@@ -276,13 +276,14 @@ TEST(TtyPort, AFailureDuringTheRunIsReportedNotSwallowed) {
         kernel.fail_with = error;
         PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);
         ASSERT_NE(opening.port, nullptr);
-        EXPECT_EQ(opening.port->write_port(lcr_port, 0x40), 0);
-        EXPECT_EQ(opening.port->write_port(mcr_port, 3), 0);
-        EXPECT_EQ(opening.port->write_port(mcr_port, 2), error);
+        EXPECT_FALSE(opening.port->write_port(lcr_port, 0x40, {}).failed());
+        EXPECT_FALSE(opening.port->write_port(mcr_port, 3, {}).failed());
+        const PortResult failed = opening.port->write_port(mcr_port, 2, {});
+        ASSERT_TRUE(failed.failed());
         // In words a user understands, with the system's reason.
-        EXPECT_EQ(opening.port->describe_failure(error),
+        EXPECT_EQ(failed.message(),
                   std::string("/dev/ttyUSB0: the port went away (unplugged?): ") + std::strerror(error));
-        EXPECT_EQ(opening.port->failure_status(error), EX_IOERR);
+        EXPECT_EQ(failed.status(), EX_IOERR);
     }
 }
 
@@ -295,10 +296,10 @@ TEST(TtyPort, OnlyWritesThatChangeARegisterGoOut) {
     ASSERT_NE(opening.port, nullptr);
     const std::size_t before = kernel.calls.size();
     const std::uint8_t writes[] = {3, 3, 2, 3, 3, 2, 3, 1, 0, 1, 1, 0, 1, 3};
-    ASSERT_EQ(opening.port->write_port(lcr_port, 0x40), 0);
-    ASSERT_EQ(opening.port->write_port(lcr_port, 0x40), 0);
-    for (const std::uint8_t value : writes) ASSERT_EQ(opening.port->write_port(mcr_port, value), 0);
-    ASSERT_EQ(opening.port->write_port(lcr_port, 0x00), 0);
+    ASSERT_FALSE(opening.port->write_port(lcr_port, 0x40, {}).failed());
+    ASSERT_FALSE(opening.port->write_port(lcr_port, 0x40, {}).failed());
+    for (const std::uint8_t value : writes) ASSERT_FALSE(opening.port->write_port(mcr_port, value, {}).failed());
+    ASSERT_FALSE(opening.port->write_port(lcr_port, 0x00, {}).failed());
     std::vector<std::pair<unsigned long, int>> made;
     for (const auto& call : kernel.since(before)) made.emplace_back(call.request, call.value);
     const int dtr = TIOCM_DTR, rts = TIOCM_RTS, both = TIOCM_DTR | TIOCM_RTS;
@@ -317,7 +318,7 @@ TEST(TtyPort, OnlyWritesThatChangeARegisterGoOut) {
             for (int bit = 15; bit >= 0; --bit) {
                 const std::uint8_t high = (frame >> bit) & 1 ? 3 : 1;
                 for (const std::uint8_t value : {high, static_cast<std::uint8_t>(high - 1), high})
-                    ASSERT_EQ(opening.port->write_port(mcr_port, value), 0);
+                    ASSERT_FALSE(opening.port->write_port(mcr_port, value, {}).failed());
             }
         }
     }
@@ -332,10 +333,10 @@ TEST(TtyPort, AnAdapterThatCannotHoldTheBreakIsUnavailable) {
     kernel.fail_with = EOPNOTSUPP;
     PortOpening opening = open_tty_port("/dev/ttyACM0", kernel);
     ASSERT_NE(opening.port, nullptr);
-    const int error = opening.port->write_port(lcr_port, 0x40);
-    ASSERT_EQ(error, EOPNOTSUPP);
-    EXPECT_EQ(opening.port->describe_failure(error), "/dev/ttyACM0: this adapter cannot hold TxD in break");
-    EXPECT_EQ(opening.port->failure_status(error), EX_UNAVAILABLE);
+    const PortResult failed = opening.port->write_port(lcr_port, 0x40, {});
+    ASSERT_TRUE(failed.failed());
+    EXPECT_EQ(failed.message(), "/dev/ttyACM0: this adapter cannot hold TxD in break");
+    EXPECT_EQ(failed.status(), EX_UNAVAILABLE);
 }
 
 // A driver that refuses the 5-bit format keeps its own size; the adapter

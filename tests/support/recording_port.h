@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+// The tests' one stand-in for a port: it records every write that
+// reaches it, with the lines handed over, and does what a test scripts
+// at a given write: fail, or run an action (a signal raised, the port
+// unplugged). It can hold a shift register on the wire, as the simulated
+// port does, so that a trace of it shows a device.
+#pragma once
+
+#include <errno.h>
+#include <sysexits.h>
+
+#include <atomic>
+#include <cstring>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "ports/port_backend.h"
+#include "ports/sim/shift_register.h"
+
+namespace linepattern::testing {
+
+class RecordingPort final : public PortBackend {
+public:
+    struct Write {
+        std::uint16_t port;
+        std::uint8_t value;
+        LineLevels lines;
+    };
+
+    // What reached the port, in order; a failing write does not.
+    std::vector<Write> writes;
+    int finishes = 0;
+
+    // The write, counted from 1, that fails with `failure` (0: none; left
+    // as done, the usual words for EIO, naming the port).
+    std::size_t fail_at = 0;
+    PortResult failure;
+    // Run right after write number `act_at` has reached the port.
+    std::size_t act_at = 0;
+    std::function<void()> action;
+    // A shift register on the wire, whose outputs the port reports.
+    bool with_device = false;
+    // The port has gone (set from any thread), or `is_gone` says so: gone()
+    // then fails with `removal`.
+    std::atomic<bool> unplugged{false};
+    std::function<bool()> is_gone;
+    PortResult removal;  // left as done: a removal in a tty's words
+    // What watch_descriptor reports.
+    int watched = -1;
+    // What finish answers.
+    PortResult finish_result;
+
+    PortResult write_port(std::uint16_t port, std::uint8_t value, const LineLevels& lines) override {
+        const std::size_t number = ++attempts_;
+        if (number == fail_at) return failure.failed() ? failure : run_failure(std::strerror(EIO));
+        writes.push_back({port, value, lines});
+        device_.follow(lines);
+        if (number == act_at && action) action();
+        return {};
+    }
+
+    bool device_outputs(DeviceOutputs& outputs) const override {
+        if (!with_device) return false;
+        outputs = device_.outputs();
+        return true;
+    }
+
+    PortResult finish() override {
+        ++finishes;
+        return finish_result;
+    }
+
+    int watch_descriptor() const override { return watched; }
+
+    PortResult gone() const override {
+        if (!unplugged.load() && !(is_gone && is_gone())) return {};
+        if (removal.failed()) return removal;
+        return port_failure(EX_IOERR, "%s: the port went away (unplugged?): No such device", name());
+    }
+
+private:
+    std::size_t attempts_ = 0;
+    ShiftRegister device_;
+};
+
+// Register writes as the platform makes them: the lines modelled once
+// and handed to the port with each write. It drives a port with the
+// driver's own bit clock (a PortWriter), and keeps the last result.
+struct RegisterWriter {
+    PortBackend& port;
+    UartLines lines{};
+    PortResult last{};
+    std::size_t failures = 0;
+
+    void write_port(std::uint16_t number, std::uint8_t value) {
+        lines.write(number, value);
+        last = port.write_port(number, value, lines.levels());
+        failures += last.failed();
+    }
+};
+
+}  // namespace linepattern::testing
