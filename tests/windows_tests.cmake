@@ -45,6 +45,7 @@ windows_test(ports_test
   ports/com/com_port_list_test.cpp)
 
 windows_test(platform_test
+  platform/hosted/hosted_platform_test.cpp
   platform/hosted/options_test.cpp
   platform/hosted/time_of_day_test.cpp
   platform/windows/console_control_test.cpp

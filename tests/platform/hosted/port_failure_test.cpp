@@ -57,7 +57,8 @@ Outcome run(const std::function<std::unique_ptr<PortBackend>()>& make_port, cons
         port->set_name(name);
         return open_traced(std::move(port), trace_path);
     };
-    testing::QuickTime time;
+    testing::VirtualTime time;
+    testing::make_quick(time);
     launch.settings.clock = &time;
     launch.input = input[0];
     launch.in_child = in_child;

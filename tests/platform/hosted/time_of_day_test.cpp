@@ -7,47 +7,13 @@
 
 #include "driver/fake_platform.h"
 #include "driver/pause.h"
+#include "platform/hosted/virtual_time.h"
 
 namespace linepattern {
 namespace {
 
-constexpr std::int64_t ns_per_hundredth = 10'000'000;
-
-// Virtual wall time: each look at the clock costs `step` ns, a sleep
-// passes exactly its length (plus the wake-up delay).
-class VirtualTime final : public TimeSource {
-public:
-    std::int64_t ns = 0;  // since midnight
-    std::int64_t step = 2000;
-    std::int64_t wake_up_delay = 0;
-    int looks = 0;
-    int sleeps = 0;
-    std::int64_t longest_sleep = 0;
-    // The clock stepped by this much during the next sleep, which the step
-    // ends at once, as a timer cancelled on a set does.
-    std::int64_t step_in_sleep = 0;
-
-    timespec now() override {
-        ++looks;
-        ns += step;
-        return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-    }
-    ClockFields local_fields(const timespec& time) override {
-        const std::int64_t count = (static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec) /
-                                   ns_per_hundredth;
-        return testing::fields_of(static_cast<std::uint32_t>(count % testing::hundredths_per_day));
-    }
-    void sleep_for(long nanoseconds) override {
-        ++sleeps;
-        longest_sleep = std::max<std::int64_t>(longest_sleep, nanoseconds);
-        if (step_in_sleep != 0) {
-            ns += step_in_sleep;
-            step_in_sleep = 0;
-            return;
-        }
-        ns += nanoseconds + wake_up_delay;
-    }
-};
+using testing::ns_per_hundredth;
+using testing::VirtualTime;
 
 struct ClockOnly {
     TimeOfDayService& service;

@@ -60,8 +60,8 @@ std::unique_ptr<testing::RecordingPort> raising_port(std::size_t k, int signal) 
 // the child inherits as ignored, or 0.
 struct SignalRun {
     SignalRun(const Case& c, int terminal, int input, const std::string& trace, std::vector<int> close_in_child,
-              int ignored = 0)
-        : time(c.moment == Moment::clock_reading ? c.k : 0, c.signal) {
+              int ignored = 0) {
+        testing::make_quick(time, c.moment == Moment::clock_reading ? c.k : 0, c.signal);
         testing::ForkedLaunch launch;
         launch.arguments = {"--port", "raising", "--trace", trace};
         const int k = c.moment == Moment::port_write ? c.k : 0;
@@ -77,7 +77,7 @@ struct SignalRun {
         launch.close_in_child = std::move(close_in_child);
         program = std::make_unique<testing::ForkedProgram>(launch);
     }
-    testing::QuickTime time;
+    testing::VirtualTime time;
     std::unique_ptr<testing::ForkedProgram> program;
 };
 

@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: MIT
+// The hosted platform under the driver itself: what it hears of the
+// cycle (a pause begins, a stop test begins) decides its sleeps, its
+// count of cycles and the end of a --cycles run, whatever else it is
+// asked in between.
+#include "platform/hosted/hosted_platform.h"
+
+#include <gtest/gtest.h>
+#include <sysexits.h>
+
+#include <deque>
+#include <vector>
+
+#include "driver/drive_cycle.h"
+#include "platform/hosted/orderly_end.h"
+#include "platform/hosted/virtual_time.h"
+#include "support/recording_port.h"
+
+namespace linepattern {
+namespace {
+
+using testing::RecordingPort;
+using testing::VirtualTime;
+
+struct Exited {
+    int status;
+};
+void throw_exit(int status) { throw Exited{status}; }
+
+// Standard input as a test scripts it: the keyboard with keys waiting,
+// or redirected input with bytes; it counts what it is asked.
+class ScriptedSystem final : public HostSystem {
+public:
+    StandardInput input = StandardInput::console;
+    std::deque<Keystroke> keys;
+    std::deque<std::uint8_t> bytes;
+    int keys_asked = 0, keys_taken = 0, bytes_read = 0;
+
+    StandardInput standard_input() const override { return input; }
+    void act_on_events(OrderlyEnd&) override {}
+    void switch_off_break_checking(OrderlyEnd&) override {}
+    bool keystroke_waiting(OrderlyEnd&) override {
+        ++keys_asked;
+        return !keys.empty();
+    }
+    Keystroke take_keystroke() override {
+        ++keys_taken;
+        const Keystroke key = keys.front();
+        keys.pop_front();
+        return key;
+    }
+    InputByte read_input_byte(PortBackend&, OrderlyEnd&) override {
+        ++bytes_read;
+        if (bytes.empty()) return InputByte{true, 0};
+        const std::uint8_t byte = bytes.front();
+        bytes.pop_front();
+        return InputByte{false, byte};
+    }
+    void restore() override {}
+};
+
+struct Outcome {
+    int status = -1;
+    std::vector<std::uint8_t> lcr_writes;
+    std::size_t mcr_writes = 0;
+    unsigned long cycles = 0;  // as the status line would show them
+};
+
+// Start-up's last steps and the drive cycle, to the end of the run.
+Outcome run_driver(ScriptedSystem& system, RunLimits limits, VirtualTime& time, RecordingPort& port) {
+    OrderlyEnd end(throw_exit);
+    end.attach_port(&port);
+    HostedPlatform platform(port, system, end, TimeOfDayService(time), limits);
+    Outcome run;
+    try {
+        stop_key_start_up(platform);
+        drive_cycle(platform);
+    } catch (const Exited& exited) {
+        run.status = exited.status;
+    }
+    for (const auto& write : port.writes) {
+        if (write.port == lcr_port) run.lcr_writes.push_back(write.value);
+        run.mcr_writes += write.port == mcr_port;
+    }
+    run.cycles = platform.run_facts().cycles;
+    return run;
+}
+
+constexpr Keystroke key_a{'a', 0x1E};
+constexpr Keystroke escape{27, 1};
+
+// A count of cycles ends the run at that cycle's stop test as Escape
+// does, the break released, and no key or byte is read there: a key
+// waiting, or input left, stays where it is.
+TEST(HostedPlatform, ACountOfCyclesEndsTheRunAtItsStopTestAsEscapeDoes) {
+    const struct {
+        const char* what;
+        StandardInput input;
+        bool no_input;
+        unsigned long cycles;
+        std::size_t keys_or_bytes_read;
+    } cases[] = {
+        {"the keyboard, keys waiting", StandardInput::console, false, 3, 2},
+        {"redirected input, bytes left", StandardInput::not_a_device, false, 3, 2},
+        {"--no-input", StandardInput::console, true, 2, 0},
+        {"one cycle", StandardInput::console, false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        ScriptedSystem system;
+        system.input = c.input;
+        system.keys = {key_a, key_a, key_a, key_a};
+        system.bytes = {'A', 'B', 'C', 'D'};
+        VirtualTime time;
+        RecordingPort port;
+        const Outcome run = run_driver(system, RunLimits{c.no_input, c.cycles}, time, port);
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.lcr_writes, (std::vector<std::uint8_t>{64, 0})) << c.what << ": the break released";
+        EXPECT_EQ(run.mcr_writes, c.cycles * 192) << c.what;
+        EXPECT_EQ(run.cycles, c.cycles) << c.what;
+        EXPECT_EQ(static_cast<std::size_t>(system.keys_taken + system.bytes_read), c.keys_or_bytes_read) << c.what;
+        if (c.no_input) {
+            EXPECT_EQ(system.keys_asked, 0) << c.what << ": no key is ever asked for";
+        }
+    }
+}
+
+// Without a count, only the driver's own key ends the run, and every
+// cycle is counted at its stop test.
+TEST(HostedPlatform, EachStopTestCountsACycleAndEscapeStillEndsTheRun) {
+    ScriptedSystem system;
+    system.keys = {key_a, key_a, key_a, key_a, escape};
+    VirtualTime time;
+    RecordingPort port;
+    const Outcome run = run_driver(system, RunLimits{}, time, port);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.cycles, 5u);
+    EXPECT_EQ(run.mcr_writes, 5u * 192);
+    EXPECT_EQ(run.lcr_writes, (std::vector<std::uint8_t>{64, 0}));
+    EXPECT_EQ(system.keys_taken, 5);
+}
+
+// The clock sleeps once a pause, to the end the pause was begun with,
+// and not at all anywhere else: four sleeps a cycle, each about 0.1 s.
+TEST(HostedPlatform, TheClockSleepsOnceInEachPauseItIsToldOf) {
+    ScriptedSystem system;
+    VirtualTime time;
+    RecordingPort port;
+    const std::int64_t begun = time.ns;
+    const Outcome run = run_driver(system, RunLimits{false, 2}, time, port);
+    EXPECT_EQ(run.cycles, 2u);
+    EXPECT_EQ(time.sleeps, 8);
+    EXPECT_LE(time.longest_sleep, 110 * 1'000'000);
+    const std::int64_t lasted = time.ns - begun;
+    EXPECT_GE(lasted, 8 * 90 * 1'000'000LL);
+    EXPECT_LE(lasted, 8 * 111 * 1'000'000LL);
+}
+
+// The one model of the lines: what the port is handed with each write is
+// what the registers drive, and the status reads the same model.
+TEST(HostedPlatform, HandsThePortTheLinesEachWriteDrives) {
+    ScriptedSystem system;
+    VirtualTime time;
+    RecordingPort port;
+    port.with_device = true;
+    run_driver(system, RunLimits{false, 1}, time, port);
+    ASSERT_EQ(port.writes.size(), 1u + 192 + 1);
+    EXPECT_EQ(port.writes.front().lines.txd, Level::low);
+    EXPECT_EQ(port.writes.front().lines.dtr, Level::unknown) << "the MCR not yet written";
+    for (std::size_t i = 1; i + 1 < port.writes.size(); ++i) {
+        const auto& write = port.writes[i];
+        ASSERT_EQ(write.lines.dtr, (write.value & 1) ? Level::high : Level::low) << i;
+        ASSERT_EQ(write.lines.rts, (write.value & 2) ? Level::high : Level::low) << i;
+        ASSERT_EQ(write.lines.txd, Level::low) << i;
+    }
+    EXPECT_EQ(port.writes.back().lines.txd, Level::high) << "the break released";
+    DeviceOutputs outputs;
+    ASSERT_TRUE(port.device_outputs(outputs));
+    EXPECT_EQ(outputs.known, 0xFFFF) << "the device followed the lines it was handed";
+}
+
+// A failing port ends the run at once, with the failure's own status and
+// words, the port finished.
+TEST(HostedPlatform, AFailingWriteEndsTheRunWithItsOwnStatus) {
+    ScriptedSystem system;
+    VirtualTime time;
+    RecordingPort port;
+    port.set_name("COM3");
+    port.fail_at = 10;
+    port.failure = port_failure(EX_UNAVAILABLE, "COM3: this adapter cannot hold TxD in break");
+    const Outcome run = run_driver(system, RunLimits{}, time, port);
+    EXPECT_EQ(run.status, EX_UNAVAILABLE);
+    EXPECT_EQ(port.writes.size(), 9u);
+    EXPECT_EQ(port.finishes, 1);
+}
+
+}  // namespace
+}  // namespace linepattern
