@@ -36,16 +36,22 @@ std::set<std::string> options_in(const std::string& text) {
     return options;
 }
 
+// On every device it is read on: a terminal's (man), and ASCII, the
+// Windows build's plain text (cmake/windows.cmake), which lacks many a
+// glyph of the others.
 TEST(Manual, RendersWithoutWarnings) {
     if (std::system("command -v groff >/dev/null 2>&1") != 0) GTEST_SKIP() << "groff is not installed";
-    const std::string command = std::string("groff -ww -z -man '") + LINEPATTERN_MANUAL_PAGE + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string warnings;
-    char block[1024];
-    while (std::size_t got = fread(block, 1, sizeof block, pipe)) warnings.append(block, got);
-    EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_EQ(warnings, "");
+    for (const char* device : {"ps", "utf8", "ascii"}) {
+        const std::string command =
+            std::string("groff -ww -z -man -T") + device + " '" + LINEPATTERN_MANUAL_PAGE + "' 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string warnings;
+        char block[1024];
+        while (std::size_t got = fread(block, 1, sizeof block, pipe)) warnings.append(block, got);
+        EXPECT_EQ(pclose(pipe), 0) << device;
+        EXPECT_EQ(warnings, "") << device;
+    }
 }
 
 TEST(Manual, AndHelpTellTheSameOptionsAndVersion) {

@@ -17,6 +17,11 @@ const std::vector<RedirectedInputCase>& redirected_input_cases() {
     return cases;
 }
 
+void PrintTo(const RedirectedInputCase& c, std::ostream* out) {
+    *out << c.name << ": input " << ::testing::PrintToString(c.input) << ", " << c.cycles
+         << (c.cycles == 1 ? " cycle" : " cycles") << ", break " << (c.break_released ? "released" : "held");
+}
+
 void expect_cycles(const std::vector<DecodedFrame>& frames, std::size_t cycles, const CycleShape& shape) {
     ASSERT_EQ(frames.size(), 4 * cycles);
     for (std::size_t i = 0; i < frames.size(); ++i) {

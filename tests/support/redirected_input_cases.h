@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct RedirectedInputCase {
 };
 
 const std::vector<RedirectedInputCase>& redirected_input_cases();
+
+// A case as GoogleTest shows a parameter (the test list, a failure): its
+// name and its fields, the input's bytes escaped, e.g.
+// `escape_third: input "AB\x1B", 3 cycles, break released`.
+void PrintTo(const RedirectedInputCase& c, std::ostream* out);
 
 // What a source of line levels can show of the cycles.
 struct CycleShape {

@@ -54,7 +54,9 @@ TEST(StatusText, SaysThePortCyclesTimeBreakAndDevice) {
     for (const Case& c : cases) {
         const std::string text = status_text(c.port, c.facts, c.running_ns, c.ended, c.width);
         EXPECT_EQ(text, c.text);
-        if (c.width != 0) EXPECT_EQ(text.size() - 1, c.width) << "the width filled, the two bytes of é one";
+        if (c.width != 0) {
+            EXPECT_EQ(text.size() - 1, c.width) << "the width filled, the two bytes of é one";
+        }
     }
 }
 

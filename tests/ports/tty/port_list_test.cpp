@@ -127,7 +127,9 @@ TEST(SystemConsole, ADeviceNumberIsMajorColonMinorAndNothingElse) {
     for (const auto& c : cases) {
         dev_t device = 0;
         EXPECT_EQ(device_number_of(c.text, device), c.read) << c.text;
-        if (c.read) EXPECT_EQ(device, c.device) << c.text;
+        if (c.read) {
+            EXPECT_EQ(device, c.device) << c.text;
+        }
     }
 }
 
