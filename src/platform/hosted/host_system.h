@@ -54,13 +54,6 @@ void prepare_standard_streams();
 // or a sysexits status with a one-line reason in `reason`.
 int give_up_borrowed_rights(const char* port, std::string& reason);
 
-// Why a trace is refused that is the file behind standard stream
-// `stream` (0, 1 or 2), in the words trace_refusal gives.
-inline std::string standard_stream_refusal(int stream) {
-    const char* const names[] = {"standard input", "standard output", "standard error"};
-    return std::string("is ") + names[stream] + "; name another file";
-}
-
 // Why `path` cannot be the trace: it names standard input, output or
 // error, or the port's file `port` (null for a port known by its name),
 // or (on Windows) a device rather than a file. Empty when it can.
