@@ -62,14 +62,6 @@ std::string trace_refusal(const char* path, const char* port);
 // The lines --list-ports prints, one a port.
 std::string port_list();
 
-// One line for each of `ports`, as `line` writes it.
-template <class Ports, class Line>
-std::string lines_of(const Ports& ports, Line line) {
-    std::string lines;
-    for (const auto& port : ports) lines += line(port) + "\n";
-    return lines;
-}
-
 // Writes `text` (UTF-8) to `stream`, standard output or error, and
 // flushes it: bytes into a file or a pipe, and on Windows characters to
 // the console, which would show UTF-8 bytes through its code page.

@@ -66,7 +66,7 @@ std::string trace_refusal(const char* path, const char* port) {
     return {};
 }
 
-std::string port_list() { return lines_of(list_serial_ports(), port_line); }
+std::string port_list() { return port_lines(list_serial_ports()); }
 
 int write_standard(std::FILE* stream, const std::string& text) { return write_bytes(stream, text); }
 

@@ -103,7 +103,7 @@ std::string trace_refusal(const char* path, const char*) {
     return {};
 }
 
-std::string port_list() { return lines_of(list_com_ports(), com_port_line); }
+std::string port_list() { return com_port_lines(list_com_ports()); }
 
 int write_standard(std::FILE* stream, const std::string& text) {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

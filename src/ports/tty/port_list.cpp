@@ -114,4 +114,10 @@ std::string port_line(const SerialPortInfo& port) {
     return line;
 }
 
+std::string port_lines(const std::vector<SerialPortInfo>& ports) {
+    std::string lines;
+    for (const SerialPortInfo& port : ports) lines += port_line(port) + "\n";
+    return lines;
+}
+
 }  // namespace linepattern
