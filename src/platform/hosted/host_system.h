@@ -72,9 +72,6 @@ int write_standard(std::FILE* stream, const std::string& text);
 // rewritten in place.
 bool standard_error_is_terminal();
 
-// The bytes of `text` to `stream`, flushed: 0 or an errno value.
-int write_bytes(std::FILE* stream, const std::string& text);
-
 // After the orderly end of a run that signal `number` ended: the death
 // by that signal (its default action, raised again), which service
 // managers and shells look for (systemd counts a death by SIGTERM as a

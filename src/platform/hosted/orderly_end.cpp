@@ -31,11 +31,6 @@ void report(const char* format, ...) {
     va_end(arguments);
 }
 
-int write_bytes(std::FILE* stream, const std::string& text) {
-    if (std::fputs(text.c_str(), stream) == EOF || std::fflush(stream) != 0) return errno;
-    return 0;
-}
-
 int print(const char* text) {
     if (const int error = write_standard(stdout, text); error != 0) {
         report("standard output: %s", std::strerror(error));

@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include "platform/hosted/write_bytes.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/terminal/console.h"
 #include "platform/linux/terminal/keyboard.h"

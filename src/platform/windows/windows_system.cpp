@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/hosted/write_bytes.h"
 #include "platform/windows/console.h"
 #include "platform/windows/console_control.h"
 #include "platform/windows/console_input.h"
