@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/hosted/host_system.h"
+#include "platform/hosted/start_up_steps.h"
 #include "platform/hosted/status_line.h"
 #include "ports/port_backend.h"
 #include "util/printable.h"

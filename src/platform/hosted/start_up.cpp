@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The start-up around the drive cycle on a hosted system, from the
 // command line to the driver's first step; the same order on Linux and
-// Windows, with what differs behind host_system.h.
+// Windows, with what differs behind start_up_steps.h and host_system.h.
 #include <sysexits.h>
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "platform/hosted/no87.h"
 #include "platform/hosted/orderly_end.h"
 #include "platform/hosted/run_program.h"
+#include "platform/hosted/start_up_steps.h"
 #include "platform/hosted/status_line.h"
 #include "ports/port_table.h"
 #include "ports/trace/trace_clock.h"

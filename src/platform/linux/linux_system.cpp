@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Linux's half of the hosted program (host_system.h): standard input and
-// the controlling terminal (terminal/), the keyboard, the signals, the
-// serial ports in sysfs, and the rights of a setuid install.
+// Linux's half of the hosted program (start_up_steps.h and host_system.h):
+// standard input and the controlling terminal (terminal/), the keyboard,
+// the signals, the serial ports in sysfs, and the rights of a setuid
+// install.
 #include "platform/hosted/host_system.h"
+#include "platform/hosted/start_up_steps.h"
 
 #include <errno.h>
 #include <poll.h>

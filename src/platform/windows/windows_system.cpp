@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Windows' half of the hosted program (host_system.h): standard input and
-// the console, its keys and control events, the COM ports in the
-// registry, and the names that Windows takes for devices.
+// Windows' half of the hosted program (start_up_steps.h and
+// host_system.h): standard input and the console, its keys and control
+// events, the COM ports in the registry, and the names that Windows
+// takes for devices.
 #include "platform/windows/windows_system.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/hosted/start_up_steps.h"
 #include "platform/hosted/write_bytes.h"
 #include "platform/windows/console.h"
 #include "platform/windows/console_control.h"
