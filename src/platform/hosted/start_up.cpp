@@ -101,8 +101,8 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
     OrderlyEnd end(settings.exit);
     const std::unique_ptr<HostSystem> system = open_host_system();
 
-    PortOpening opening =
-        settings.open_port ? settings.open_port(options.port, options.trace) : open_port(options.port, options.trace);
+    PortOpening opening = settings.open_port ? settings.open_port(options.port, options.trace)
+                                             : open_port(options.port, options.trace, give_up_rights_after_opening);
     if (opening.port) end.attach_port(opening.port.get());
     // An event during start-up (an open that waited) ends the run as that
     // event, whatever the open then said.

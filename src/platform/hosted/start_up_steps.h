@@ -8,6 +8,7 @@
 // HostSystem's (host_system.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -42,6 +43,13 @@ void prepare_standard_streams();
 // good before anything but a port that needs them is opened. Returns 0,
 // or a sysexits status with a one-line reason in `reason`.
 int give_up_borrowed_rights(const char* port, std::string& reason);
+
+// How a port that needs rights to be opened (needs_rights_to_open)
+// gives them up right after its opening, as open_port asks: on Linux the
+// rights of a setuid install, or root when started through sudo; nothing
+// on Windows. Returns 0, or a sysexits status with a one-line reason in
+// `message`.
+int give_up_rights_after_opening(char* message, std::size_t size);
 
 // Why `path` cannot be the trace: it names standard input, output or
 // error, or the port's file `port` (null for a port known by its name),

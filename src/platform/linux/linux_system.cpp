@@ -46,6 +46,8 @@ int give_up_borrowed_rights(const char* port, std::string& reason) {
     return status;
 }
 
+int give_up_rights_after_opening(char* message, std::size_t size) { return give_up_extra_rights(message, size); }
+
 // The same file (device and inode) as standard input, output or error:
 // only a regular file counts (/dev/null as all three is no harm). Or the
 // port itself (--port X --trace X would write the trace into the port).

@@ -88,6 +88,8 @@ void prepare_standard_streams() {
 
 int give_up_borrowed_rights(const char*, std::string&) { return 0; }
 
+int give_up_rights_after_opening(char*, std::size_t) { return 0; }
+
 // A COM port is a device name too, so the port itself is refused above.
 std::string trace_refusal(const char* path, const char*) {
     const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
