@@ -9,7 +9,6 @@ target_sources(linepattern_ports PRIVATE
   src/ports/port_table_linux.cpp
   src/ports/io/io_calls.cpp
   src/ports/io/io_port.cpp
-  src/ports/io/privileges.cpp
   src/ports/trace/posix/trace_file.cpp
   src/ports/tty/port_list.cpp
   src/ports/tty/serial_calls.cpp
@@ -23,6 +22,7 @@ target_sources(linepattern_ports PRIVATE
 target_sources(linepattern_hosted PRIVATE
   src/platform/linux/linux_system.cpp
   src/platform/linux/local_clock.cpp
+  src/platform/linux/privileges.cpp
   src/platform/linux/signals.cpp
   src/platform/linux/terminal/console.cpp
   src/platform/linux/terminal/keyboard.cpp

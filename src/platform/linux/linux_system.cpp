@@ -16,10 +16,10 @@
 #include <cstring>
 
 #include "platform/hosted/write_bytes.h"
+#include "platform/linux/privileges.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/terminal/console.h"
 #include "platform/linux/terminal/keyboard.h"
-#include "ports/io/privileges.h"
 #include "ports/trace/trace_file.h"
 #include "util/printable.h"
 #include "ports/tty/port_list.h"
