@@ -2,7 +2,9 @@
 # The Linux build: its ports, its platform (src/platform/linux), the
 # program, and the Debian package.
 
-target_sources(linepattern_util PRIVATE src/util/posix/backslash.cpp)
+target_sources(linepattern_util PRIVATE
+  src/util/posix/backslash.cpp
+  src/util/posix/small_file.cpp)
 
 # The Linux ports and the table that knows them all.
 target_sources(linepattern_ports PRIVATE
@@ -14,7 +16,6 @@ target_sources(linepattern_ports PRIVATE
   src/ports/tty/serial_calls.cpp
   src/ports/tty/device_lock.cpp
   src/ports/tty/permission_reason.cpp
-  src/ports/tty/small_file.cpp
   src/ports/tty/system_console.cpp
   src/ports/tty/tty_port.cpp)
 

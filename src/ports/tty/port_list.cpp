@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "ports/tty/device_lock.h"
-#include "ports/tty/small_file.h"
 #include "ports/tty/system_console.h"
+#include "util/posix/small_file.h"
 #include "util/printable.h"
 
 namespace linepattern {
