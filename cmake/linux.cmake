@@ -2,9 +2,10 @@
 # The Linux build: its ports, its platform (src/platform/linux), the
 # program, and the Debian package.
 
-target_sources(linepattern_util PRIVATE
-  src/util/posix/backslash.cpp
-  src/util/posix/small_file.cpp)
+# The POSIX helpers; their folder on the include path gives printable.h
+# the system's backslash (system_backslash.h).
+target_sources(linepattern_util PRIVATE src/util/posix/small_file.cpp)
+target_include_directories(linepattern_util PUBLIC src/util/posix)
 
 # The Linux ports and the table that knows them all.
 target_sources(linepattern_ports PRIVATE
