@@ -2,20 +2,21 @@
 # The Linux build: its ports, its platform (src/platform/linux), the
 # program, and the Debian package.
 
-target_sources(linepattern_util PRIVATE src/util/posix/backslash.cpp)
+# The POSIX helpers; their folder on the include path gives printable.h
+# the system's backslash (system_backslash.h).
+target_sources(linepattern_util PRIVATE src/util/posix/small_file.cpp)
+target_include_directories(linepattern_util PUBLIC src/util/posix)
 
 # The Linux ports and the table that knows them all.
 target_sources(linepattern_ports PRIVATE
   src/ports/port_table_linux.cpp
   src/ports/io/io_calls.cpp
   src/ports/io/io_port.cpp
-  src/ports/io/privileges.cpp
   src/ports/trace/posix/trace_file.cpp
   src/ports/tty/port_list.cpp
   src/ports/tty/serial_calls.cpp
   src/ports/tty/device_lock.cpp
   src/ports/tty/permission_reason.cpp
-  src/ports/tty/small_file.cpp
   src/ports/tty/system_console.cpp
   src/ports/tty/tty_port.cpp)
 
@@ -23,6 +24,7 @@ target_sources(linepattern_ports PRIVATE
 target_sources(linepattern_hosted PRIVATE
   src/platform/linux/linux_system.cpp
   src/platform/linux/local_clock.cpp
+  src/platform/linux/privileges.cpp
   src/platform/linux/signals.cpp
   src/platform/linux/terminal/console.cpp
   src/platform/linux/terminal/keyboard.cpp

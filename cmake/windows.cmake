@@ -6,10 +6,13 @@
 # Windows API of Windows 7 onwards.
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1 _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
 
+# The Windows helpers; their folder on the include path gives printable.h
+# the system's backslash (system_backslash.h), and every source the
+# <sysexits.h> that Windows' C library lacks.
 target_sources(linepattern_util PRIVATE
-  src/util/windows/backslash.cpp
   src/util/windows/system_message.cpp
   src/util/windows/wide_text.cpp)
+target_include_directories(linepattern_util PUBLIC src/util/windows)
 
 # The COM ports and the table that knows them all.
 target_sources(linepattern_ports PRIVATE

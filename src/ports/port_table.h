@@ -4,14 +4,24 @@
 // port_table_windows.cpp (sim, COM ports).
 #pragma once
 
+#include <cstddef>
+
 #include "ports/port_backend.h"
 
 namespace linepattern {
 
+// How a port that needs rights to be opened gives them up right after
+// its opening: the platform's own way (on Linux the rights of a setuid
+// install, or root when started through sudo), so that no port knows of
+// setuid or sudo. Returns 0, or a sysexits status with a one-line reason
+// in `message`.
+using GiveUpRights = int (*)(char* message, std::size_t size);
+
 // sim, or a port of the system (on Linux io or the path of a serial
 // device, on Windows COMn); traced to `trace_path` when
-// that is not null. The port keeps `name` for its messages.
-PortOpening open_port(const char* name, const char* trace_path = nullptr);
+// that is not null. The port keeps `name` for its messages; one that
+// needs rights to be opened gives them up through `give_up_rights`.
+PortOpening open_port(const char* name, const char* trace_path, GiveUpRights give_up_rights);
 
 // Whether the port needs rights beyond the user's to be opened, and gives
 // them up itself once open (io: ioperm; none on Windows). Every other port is opened, and

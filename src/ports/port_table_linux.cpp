@@ -15,17 +15,19 @@ namespace {
 
 struct PortKind {
     const char* name;
-    PortOpening (*open)(const char* name);
+    PortOpening (*open)(const char* name, GiveUpRights give_up_rights);
     bool needs_rights;  // to be opened; the port gives them up itself
 };
 
-PortOpening open_sim(const char*) {
+PortOpening open_sim(const char*, GiveUpRights) {
     PortOpening opening;
     opening.port = std::make_unique<SimPort>();
     return opening;
 }
 
-PortOpening open_io(const char*) { return open_io_port(); }
+PortOpening open_io(const char*, GiveUpRights give_up_rights) {
+    return open_io_port(system_io_calls(), give_up_rights);
+}
 
 PortOpening open_tty(const char* path) { return open_tty_port(path); }
 
@@ -35,9 +37,9 @@ const PortKind port_kinds[] = {
     {"io", open_io, true},
 };
 
-PortOpening open_backend(const char* name) {
+PortOpening open_backend(const char* name, GiveUpRights give_up_rights) {
     for (const PortKind& kind : port_kinds) {
-        if (std::strcmp(kind.name, name) == 0) return kind.open(name);
+        if (std::strcmp(kind.name, name) == 0) return kind.open(name, give_up_rights);
     }
     return open_tty(name);
 }
@@ -58,8 +60,8 @@ const char* device_path_of(const char* name) {
     return name;
 }
 
-PortOpening open_port(const char* name, const char* trace_path) {
-    PortOpening opening = open_backend(name);
+PortOpening open_port(const char* name, const char* trace_path, GiveUpRights give_up_rights) {
+    PortOpening opening = open_backend(name, give_up_rights);
     if (!opening.port) return opening;
     opening.port->set_name(name);
     if (trace_path == nullptr) return opening;

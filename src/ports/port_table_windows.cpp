@@ -16,8 +16,8 @@ bool needs_rights_to_open(const char*) { return false; }
 // Every port is known by its name: COMn is a device name to a trace.
 const char* device_path_of(const char*) { return nullptr; }
 
-// sim, or a COM port by name.
-PortOpening open_port(const char* name, const char* trace_path) {
+// sim, or a COM port by name; none needs rights to be opened.
+PortOpening open_port(const char* name, const char* trace_path, GiveUpRights) {
     PortOpening opening;
     if (std::strcmp(name, "sim") == 0) {
         opening.port = std::make_unique<SimPort>();

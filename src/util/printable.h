@@ -7,6 +7,10 @@
 #include <cstdarg>
 #include <string>
 
+// The system's own, from its folder on the include path: util/posix/ or
+// util/windows/.
+#include "system_backslash.h"
+
 namespace linepattern {
 
 // What a backslash is in a name: an ordinary character, doubled so that
@@ -14,8 +18,10 @@ namespace linepattern {
 // shown as written (Windows: C:\x).
 enum class Backslash { doubled, as_written };
 
-// The system's own: util/posix/ or util/windows/.
-extern const Backslash system_backslash;
+// The system's own: doubled where a backslash is a character like any
+// other, as written where it separates a path's parts.
+inline constexpr Backslash system_backslash =
+    backslash_separates_path_parts ? Backslash::as_written : Backslash::doubled;
 
 // `name` with every byte that is not printable written as an escape
 // (\n, \t, \e, \xHH). UTF-8 characters other than control characters

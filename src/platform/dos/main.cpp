@@ -4,9 +4,9 @@
 // cycle built for the real arithmetic chosen.
 #include <cstddef>
 
-#include "platform/hosted/no87_rule.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/run_time.h"
+#include "platform/no87_rule.h"
 
 extern "C" [[noreturn]] void run_with_coprocessor();
 extern "C" [[noreturn]] void run_with_software_reals();

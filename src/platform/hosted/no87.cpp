@@ -3,7 +3,7 @@
 
 #include <errno.h>
 
-#include "platform/hosted/no87_rule.h"
+#include "platform/no87_rule.h"
 
 namespace linepattern {
 

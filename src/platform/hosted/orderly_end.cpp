@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/hosted/host_system.h"
+#include "platform/hosted/start_up_steps.h"
 #include "platform/hosted/status_line.h"
 #include "ports/port_backend.h"
 #include "util/printable.h"
@@ -29,11 +29,6 @@ void report(const char* format, ...) {
     va_start(arguments, format);
     vreport(format, arguments);
     va_end(arguments);
-}
-
-int write_bytes(std::FILE* stream, const std::string& text) {
-    if (std::fputs(text.c_str(), stream) == EOF || std::fflush(stream) != 0) return errno;
-    return 0;
 }
 
 int print(const char* text) {

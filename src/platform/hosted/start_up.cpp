@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The start-up around the drive cycle on a hosted system, from the
 // command line to the driver's first step; the same order on Linux and
-// Windows, with what differs behind host_system.h.
+// Windows, with what differs behind start_up_steps.h and host_system.h.
 #include <sysexits.h>
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "platform/hosted/no87.h"
 #include "platform/hosted/orderly_end.h"
 #include "platform/hosted/run_program.h"
+#include "platform/hosted/start_up_steps.h"
 #include "platform/hosted/status_line.h"
 #include "ports/port_table.h"
 #include "ports/trace/trace_clock.h"
@@ -100,8 +101,8 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
     OrderlyEnd end(settings.exit);
     const std::unique_ptr<HostSystem> system = open_host_system();
 
-    PortOpening opening =
-        settings.open_port ? settings.open_port(options.port, options.trace) : open_port(options.port, options.trace);
+    PortOpening opening = settings.open_port ? settings.open_port(options.port, options.trace)
+                                             : open_port(options.port, options.trace, give_up_rights_after_opening);
     if (opening.port) end.attach_port(opening.port.get());
     // An event during start-up (an open that waited) ends the run as that
     // event, whatever the open then said.

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Linux's half of the hosted program (host_system.h): standard input and
-// the controlling terminal (terminal/), the keyboard, the signals, the
-// serial ports in sysfs, and the rights of a setuid install.
+// Linux's half of the hosted program (start_up_steps.h and host_system.h):
+// standard input and the controlling terminal (terminal/), the keyboard,
+// the signals, the serial ports in sysfs, and the rights of a setuid
+// install.
 #include "platform/hosted/host_system.h"
+#include "platform/hosted/start_up_steps.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -13,10 +15,11 @@
 
 #include <cstring>
 
+#include "platform/hosted/write_bytes.h"
+#include "platform/linux/privileges.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/terminal/console.h"
 #include "platform/linux/terminal/keyboard.h"
-#include "ports/io/privileges.h"
 #include "ports/trace/trace_file.h"
 #include "util/printable.h"
 #include "ports/tty/port_list.h"
@@ -43,6 +46,8 @@ int give_up_borrowed_rights(const char* port, std::string& reason) {
     return status;
 }
 
+int give_up_rights_after_opening(char* message, std::size_t size) { return give_up_extra_rights(message, size); }
+
 // The same file (device and inode) as standard input, output or error:
 // only a regular file counts (/dev/null as all three is no harm). Or the
 // port itself (--port X --trace X would write the trace into the port).
@@ -66,7 +71,7 @@ std::string trace_refusal(const char* path, const char* port) {
     return {};
 }
 
-std::string port_list() { return lines_of(list_serial_ports(), port_line); }
+std::string port_list() { return port_lines(list_serial_ports()); }
 
 int write_standard(std::FILE* stream, const std::string& text) { return write_bytes(stream, text); }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Windows' half of the hosted program (host_system.h): standard input and
-// the console, its keys and control events, the COM ports in the
-// registry, and the names that Windows takes for devices.
+// Windows' half of the hosted program (start_up_steps.h and
+// host_system.h): standard input and the console, its keys and control
+// events, the COM ports in the registry, and the names that Windows
+// takes for devices.
 #include "platform/windows/windows_system.h"
 
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/hosted/start_up_steps.h"
+#include "platform/hosted/write_bytes.h"
 #include "platform/windows/console.h"
 #include "platform/windows/console_control.h"
 #include "platform/windows/console_input.h"
@@ -85,6 +88,8 @@ void prepare_standard_streams() {
 
 int give_up_borrowed_rights(const char*, std::string&) { return 0; }
 
+int give_up_rights_after_opening(char*, std::size_t) { return 0; }
+
 // A COM port is a device name too, so the port itself is refused above.
 std::string trace_refusal(const char* path, const char*) {
     const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
@@ -103,7 +108,7 @@ std::string trace_refusal(const char* path, const char*) {
     return {};
 }
 
-std::string port_list() { return lines_of(list_com_ports(), com_port_line); }
+std::string port_list() { return com_port_lines(list_com_ports()); }
 
 int write_standard(std::FILE* stream, const std::string& text) {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

@@ -60,4 +60,10 @@ std::string com_port_line(const ComPortInfo& port) {
     return line;
 }
 
+std::string com_port_lines(const std::vector<ComPortInfo>& ports) {
+    std::string lines;
+    for (const ComPortInfo& port : ports) lines += com_port_line(port) + "\n";
+    return lines;
+}
+
 }  // namespace linepattern

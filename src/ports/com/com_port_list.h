@@ -31,4 +31,8 @@ std::vector<ComPortInfo> device_manager_names();
 // there is one, each printable.
 std::string com_port_line(const ComPortInfo& port);
 
+// What --list-ports prints: the line of each of `ports`, each ending in a
+// newline; nothing where there are none.
+std::string com_port_lines(const std::vector<ComPortInfo>& ports);
+
 }  // namespace linepattern

@@ -7,7 +7,6 @@
 #include <cstddef>
 
 #include "ports/io/io_calls.h"
-#include "ports/io/privileges.h"
 #include "ports/port_backend.h"
 
 namespace linepattern {
@@ -24,9 +23,9 @@ private:
 using GiveUpRoot = int (*)(char* message, std::size_t size);
 
 // Asks for exactly the two registers (LCR and MCR), then gives up what
-// rights it has beyond the user's: those of a setuid or setgid install,
-// or, when started through sudo, root for the user who ran sudo.
-PortOpening open_io_port(IoCalls* calls = system_io_calls(),
-                         GiveUpRoot give_up_root = give_up_extra_rights);
+// rights it has beyond the user's through `give_up_root`, the platform's
+// own: those of a setuid or setgid install, or, when started through
+// sudo, root for the user who ran sudo.
+PortOpening open_io_port(IoCalls* calls, GiveUpRoot give_up_root);
 
 }  // namespace linepattern

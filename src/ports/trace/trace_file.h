@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace linepattern {
 
@@ -15,6 +16,13 @@ inline bool names_standard_output(const char* path) { return path[0] == '-' && p
 
 // The trace's name in messages.
 inline const char* trace_shown_as(const char* path) { return names_standard_output(path) ? "standard output" : path; }
+
+// Why a trace is refused that is the file behind standard stream
+// `stream` (0, 1 or 2), in the words each system's trace_refusal gives.
+inline std::string standard_stream_refusal(int stream) {
+    const char* const names[] = {"standard input", "standard output", "standard error"};
+    return std::string("is ") + names[stream] + "; name another file";
+}
 
 // Creates or truncates `path` for writing; `file` is the handle. For "-",
 // a handle of its own on standard output, in binary mode.

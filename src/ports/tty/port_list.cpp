@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "ports/tty/device_lock.h"
-#include "ports/tty/small_file.h"
 #include "ports/tty/system_console.h"
+#include "util/posix/small_file.h"
 #include "util/printable.h"
 
 namespace linepattern {
@@ -112,6 +112,12 @@ std::string port_line(const SerialPortInfo& port) {
     if (port.locked_by > 0) line += "  in use (process " + std::to_string(port.locked_by) + ")";
     if (port.locked_by < 0) line += "  in use (a lock that names no process)";
     return line;
+}
+
+std::string port_lines(const std::vector<SerialPortInfo>& ports) {
+    std::string lines;
+    for (const SerialPortInfo& port : ports) lines += port_line(port) + "\n";
+    return lines;
 }
 
 }  // namespace linepattern

@@ -35,4 +35,8 @@ std::vector<SerialPortInfo> list_serial_ports(const std::string& sys = "/sys", c
 // where a lock holds it.
 std::string port_line(const SerialPortInfo& port);
 
+// What --list-ports prints: the line of each of `ports`, each ending in a
+// newline; nothing where there are none.
+std::string port_lines(const std::vector<SerialPortInfo>& ports);
+
 }  // namespace linepattern

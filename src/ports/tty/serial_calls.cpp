@@ -7,8 +7,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "ports/tty/small_file.h"
 #include "ports/tty/system_console.h"
+#include "util/posix/small_file.h"
 
 namespace linepattern {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "ports/tty/small_file.h"
+#include "util/posix/small_file.h"
 
 namespace linepattern {
 

@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "ports/tty/permission_reason.h"
-#include "ports/tty/small_file.h"
 #include "ports/tty/system_console.h"
+#include "util/posix/small_file.h"
 #include "util/printable.h"
 #include "ports/uart_lines.h"
 

@@ -16,6 +16,7 @@
 
 #include "driver/stop_key.h"
 #include "platform/hosted/orderly_end.h"
+#include "platform/hosted/start_up_steps.h"
 #include "platform/hosted/hosted_platform.h"
 #include "platform/windows/console_control.h"
 #include "ports/port_backend.h"

@@ -26,5 +26,11 @@ TEST(ComPortList, ALineIsTheNameAndTheDeviceAsWindowsWritesThem) {
               "COM3  \\Device\\VCP0  USB Serial Port (COM3)");
 }
 
+TEST(ComPortList, TheListIsALineAPort) {
+    EXPECT_EQ(com_port_lines({{"COM1", "\\Device\\Serial0"}, {"COM3", "\\Device\\VCP0", "USB Serial Port (COM3)"}}),
+              "COM1  \\Device\\Serial0\nCOM3  \\Device\\VCP0  USB Serial Port (COM3)\n");
+    EXPECT_EQ(com_port_lines({}), "") << "no ports, no lines";
+}
+
 }  // namespace
 }  // namespace linepattern

@@ -140,6 +140,8 @@ TEST_F(FakeMachine, ListsThePortsThereAreWithWhatTheySayOfThemselves) {
     EXPECT_EQ(port_line(ports[0]), folder_.path("dev/ttyS0") + "  serial");
     EXPECT_EQ(port_line(ports[1]), folder_.path("dev/ttyUSB0") + "  ftdi_sio  0403:6001  FTDI  FT232R USB UART  A12345  " +
                                        folder_.path("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0"));
+    EXPECT_EQ(port_lines(ports), port_line(ports[0]) + "\n" + port_line(ports[1]) + "\n") << "one line a port";
+    EXPECT_EQ(port_lines({}), "") << "no ports, no lines";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ports/io/privileges.h"
+#include "platform/linux/privileges.h"
 
 #include <errno.h>
 #include <grp.h>

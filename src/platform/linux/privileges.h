@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Giving up rights the program does not need past the opening of its port.
+// Giving up rights the program does not need past the opening of its
+// port: the process's rights are the Linux platform's, and a port that
+// needs them to be opened is handed the step through the seam
+// (give_up_rights_after_opening, start_up_steps.h).
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ports/tty/small_file.h"
+#include "util/posix/small_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -8,6 +8,11 @@
 // block byte by byte outside its own segment, the Linux build reads a
 // C string, so the rule takes any forward iterator over NUL-terminated
 // text.
+//
+// It sits in src/platform itself, beside the platforms' folders rather
+// than in one of them, because it is the one rule both the DOS platform
+// (dos/main.cpp) and the hosted one (hosted/no87.cpp) apply: neither
+// build reaches into the other's folder for it.
 #pragma once
 
 namespace linepattern {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The text of the small files the kernel shows (sysfs, /proc) and the
 // paths between them, with plain POSIX calls: what lists the ports needs
-// no stream library.
+// no stream library. Nothing here knows of ports: any POSIX code of the
+// program may read a small file so.
 #pragma once
 
 #include <string>

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 /* The BSD exit statuses the program reports, for a C library (Windows')
    that does not ship <sysexits.h>: the same numbers as on Linux, so that
-   scripts read one set of statuses everywhere. */
+   scripts read one set of statuses everywhere. The Windows build puts
+   this folder on the include path (cmake/windows.cmake), so that the
+   program's sources include <sysexits.h> alike on every system. */
 #pragma once
 
 #define EX_OK 0
