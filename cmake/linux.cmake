@@ -9,7 +9,7 @@ target_include_directories(linepattern_util PUBLIC src/util/posix)
 
 # The Linux ports and the table that knows them all.
 target_sources(linepattern_ports PRIVATE
-  src/ports/port_table_linux.cpp
+  src/ports/system_ports_linux.cpp
   src/ports/io/io_calls.cpp
   src/ports/io/io_port.cpp
   src/ports/trace/posix/trace_file.cpp

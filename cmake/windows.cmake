@@ -16,7 +16,7 @@ target_include_directories(linepattern_util PUBLIC src/util/windows)
 
 # The COM ports and the table that knows them all.
 target_sources(linepattern_ports PRIVATE
-  src/ports/port_table_windows.cpp
+  src/ports/system_ports_windows.cpp
   src/ports/com/com_port.cpp
   src/ports/com/com_port_list.cpp
   src/ports/com/comm_calls.cpp

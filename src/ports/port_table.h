@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The table that knows every port of a build, and the trace that can
-// wrap any of them: port_table_linux.cpp (sim, io, serial devices) and
-// port_table_windows.cpp (sim, COM ports).
+// The one table that knows every port of a build, and the trace that can
+// wrap any of them: sim, which every build has, then the system's own
+// ports (system_ports.h: on Linux io and serial devices by path, on
+// Windows COMn).
 #pragma once
 
 #include <cstddef>

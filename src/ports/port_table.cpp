@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "ports/port_table.h"
+
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "ports/sim/sim_port.h"
+#include "ports/system_ports.h"
+#include "ports/trace/tracing_port.h"
+
+namespace linepattern {
+
+namespace {
+
+bool is_sim(const char* name) { return std::strcmp(name, "sim") == 0; }
+
+const NamedPort* named_port(const char* name) {
+    for (std::size_t i = 0; i < system_ports.named_count; ++i) {
+        if (std::strcmp(system_ports.named[i].name, name) == 0) return &system_ports.named[i];
+    }
+    return nullptr;
+}
+
+PortOpening open_backend(const char* name, GiveUpRights give_up_rights) {
+    if (is_sim(name)) {
+        PortOpening opening;
+        opening.port = std::make_unique<SimPort>();
+        return opening;
+    }
+    if (const NamedPort* port = named_port(name)) return port->open(give_up_rights);
+    return system_ports.open_other(name);
+}
+
+}  // namespace
+
+bool needs_rights_to_open(const char* name) {
+    const NamedPort* port = named_port(name);
+    return port != nullptr && port->needs_rights;
+}
+
+const char* device_path_of(const char* name) {
+    if (is_sim(name) || named_port(name) != nullptr || !system_ports.other_is_a_path) return nullptr;
+    return name;
+}
+
+PortOpening open_port(const char* name, const char* trace_path, GiveUpRights give_up_rights) {
+    PortOpening opening = open_backend(name, give_up_rights);
+    if (!opening.port) return opening;
+    opening.port->set_name(name);
+    if (trace_path == nullptr) return opening;
+    return open_traced(std::move(opening.port), trace_path);
+}
+
+}  // namespace linepattern

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "ports/port_table.h"
+
+#include <gtest/gtest.h>
+#include <sysexits.h>
+
+#include <string>
+
+#include "support/process.h"
+#include "support/recording_port.h"
+
+namespace linepattern {
+namespace {
+
+int no_rights_to_give_up(char*, std::size_t) { return 0; }
+
+// Every build has sim, opened by the table itself, named as asked, and
+// known by its name: no file to compare a trace with, no rights needed.
+TEST(PortTable, SimIsEveryBuildsOwnAndNeedsNothing) {
+    PortOpening opening = open_port("sim", nullptr, no_rights_to_give_up);
+    ASSERT_NE(opening.port, nullptr) << opening.message;
+    EXPECT_STREQ(opening.port->name(), "sim");
+    DeviceOutputs outputs;
+    EXPECT_TRUE(opening.port->device_outputs(outputs)) << "the simulated port models a device";
+    EXPECT_EQ(device_path_of("sim"), nullptr);
+    EXPECT_FALSE(needs_rights_to_open("sim"));
+}
+
+// Any name the table does not know goes to the system's own ports, which
+// refuse a port that is not there with its name and what to do.
+TEST(PortTable, ANameItDoesNotKnowIsTheSystemsToRefuse) {
+    const char* name = "no-such-port-here";
+    const PortOpening opening = open_port(name, nullptr, no_rights_to_give_up);
+    EXPECT_EQ(opening.port, nullptr);
+    EXPECT_EQ(opening.status, EX_UNAVAILABLE);
+    EXPECT_EQ(opening.message.rfind(std::string(name) + ": ", 0), 0u) << opening.message;
+    EXPECT_FALSE(needs_rights_to_open(name));
+}
+
+// The trace wraps whatever the table opened, once, and keeps its name.
+TEST(PortTable, ATracedPortKeepsItsNameAndWritesItsTrace) {
+    testing::TemporaryFolder folder;
+    const std::string trace = folder.path("t.vcd");
+    PortOpening opening = open_port("sim", trace.c_str(), no_rights_to_give_up);
+    ASSERT_NE(opening.port, nullptr) << opening.message;
+    EXPECT_STREQ(opening.port->name(), "sim");
+    testing::RegisterWriter platform{*opening.port};
+    platform.write_port(lcr_port, 0x40);
+    EXPECT_FALSE(platform.last.failed());
+    EXPECT_FALSE(opening.port->finish().failed());
+    EXPECT_NE(testing::read_file(trace).find("$enddefinitions"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace linepattern
