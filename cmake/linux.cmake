@@ -35,14 +35,16 @@ target_link_libraries(linepattern PRIVATE linepattern_hosted linepattern_warning
 
 include(GNUInstallDirs)
 install(TARGETS linepattern RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The manual page, compressed as Debian keeps them.
-set(manual_page ${CMAKE_CURRENT_BINARY_DIR}/linepattern.1.gz)
-add_custom_command(OUTPUT ${manual_page}
-  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/docs/linepattern.1 > ${manual_page}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/linepattern.1
-  VERBATIM)
-add_custom_target(manual_page ALL DEPENDS ${manual_page})
-install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page, naming the files of the prefix it is installed under
+# (which cmake --install --prefix may change), compressed as Debian keeps
+# them.
+install(CODE "
+  set(linepattern_manual_source \"${PROJECT_SOURCE_DIR}/docs/linepattern.1\")
+  set(linepattern_manual_work \"${CMAKE_CURRENT_BINARY_DIR}/installed-manual\")
+  set(linepattern_datadir \"${CMAKE_INSTALL_DATADIR}\")
+  set(linepattern_docdir \"${CMAKE_INSTALL_DOCDIR}\")
+  set(linepattern_mandir \"${CMAKE_INSTALL_MANDIR}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/install_manual.cmake\")")
 # Where Debian's bash-completion looks for a command's completion.
 install(FILES completions/linepattern DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 # The service unit, an example for the administrator to copy into

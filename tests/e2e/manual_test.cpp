@@ -3,8 +3,11 @@
 // the same options and the same version.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <set>
+#include <sstream>
+#include <vector>
 
 #include "support/process.h"
 
@@ -18,6 +21,7 @@ namespace {
 using testing::Launch;
 using testing::read_file;
 using testing::Running;
+using testing::TemporaryFolder;
 
 // The manual's text with groff's escaped hyphens as plain ones.
 std::string manual_text() {
@@ -69,6 +73,60 @@ TEST(Manual, AndHelpTellTheSameOptionsAndVersion) {
     const std::string output = Running(Launch{{"--version"}}).wait().out;
     const std::string version = output.substr(0, output.find('\n'));  // "linepattern X.Y.Z"
     EXPECT_NE(manual.find("\"" + version + "\""), std::string::npos) << "the manual's title names " << version;
+}
+
+// The command lines of EXAMPLES, as a reader would type them: groff's
+// escapes undone, a line that ends in a backslash joined to the next.
+std::vector<std::string> example_commands(const std::string& manual) {
+    const std::string section = manual.substr(manual.find(".SH EXAMPLES"), manual.find(".SH REPORTING BUGS") -
+                                                                               manual.find(".SH EXAMPLES"));
+    std::vector<std::string> commands;
+    std::istringstream lines(section);
+    bool in_example = false;
+    std::string line, command;
+    while (std::getline(lines, line)) {
+        if (line == ".nf") {
+            in_example = true;
+        } else if (line == ".fi") {
+            in_example = false;
+        } else if (in_example) {
+            for (std::size_t at; (at = line.find("\\e")) != std::string::npos;) line.replace(at, 2, "\\");
+            const bool continued = !line.empty() && line.back() == '\\';
+            command += continued ? line.substr(0, line.size() - 1) : line;
+            if (!continued) {
+                commands.push_back(command);
+                command.clear();
+            }
+        }
+    }
+    return commands;
+}
+
+// The examples that need no hardware and no service manager run as shown
+// and end with status 0, in the order the manual gives them (the sigrok
+// decoding reads the trace the example before it made), with standard
+// input empty, as a run ends after a cycle then.
+TEST(Manual, TheExamplesThatNeedNoHardwareRunAsShown) {
+    const std::vector<std::string> commands = example_commands(manual_text());
+    ASSERT_FALSE(commands.empty());
+    TemporaryFolder folder;
+    ASSERT_EQ(std::system(("mkdir " + folder.path("bin") + " && ln -s '" LINEPATTERN_BINARY "' " +
+                           folder.path("bin/linepattern"))
+                              .c_str()),
+              0);
+    const bool have_sigrok = std::system("command -v sigrok-cli >/dev/null 2>&1") == 0;
+    int run = 0;
+    for (const std::string& command : commands) {
+        const bool simulated = command.find("--port sim") != std::string::npos;
+        const bool listing = command == "linepattern --list-ports";
+        const bool decoding = command.rfind("sigrok-cli ", 0) == 0;
+        if (!simulated && !listing && !(decoding && have_sigrok)) continue;
+        const std::string shell = "cd '" + folder.path("") + "' && PATH='" + folder.path("bin") +
+                                  "':\"$PATH\" sh -c '" + command + "' </dev/null >/dev/null 2>&1";
+        EXPECT_EQ(std::system(shell.c_str()), 0) << command;
+        ++run;
+    }
+    EXPECT_GE(run, have_sigrok ? 4 : 3) << "the sim runs, the port list and the decoding";
 }
 
 }  // namespace
