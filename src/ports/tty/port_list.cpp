@@ -29,20 +29,6 @@ std::string usb_device_of(const std::string& device) {
     return first_folder_up(device, [](const std::string& at) { return exists(at + "/idVendor"); });
 }
 
-// The driver of the device a tty belongs to. Newer kernels put the
-// serial core's own "port" and "ctrl" devices between the two: they are
-// passed over for the hardware's driver above them.
-std::string driver_of(const std::string& device) {
-    std::string driver;
-    first_folder_up(device, [&](const std::string& at) {
-        const std::string target = link_target(at + "/driver");
-        if (target.empty()) return false;
-        driver = last_part(target);
-        return driver != "port" && driver != "ctrl";
-    });
-    return driver == "port" || driver == "ctrl" ? std::string() : driver;
-}
-
 // The entries of a folder, without . and ..
 std::vector<std::string> entries_of(const std::string& folder) {
     std::vector<std::string> names;
@@ -72,6 +58,20 @@ dev_t device_number(const std::string& tty) {
 
 }  // namespace
 
+// Newer kernels put the serial core's own "port" and "ctrl" devices
+// between a tty and its hardware: they are passed over for the
+// hardware's driver above them.
+std::string serial_driver_of(const std::string& device) {
+    std::string driver;
+    first_folder_up(device, [&](const std::string& at) {
+        const std::string target = link_target(at + "/driver");
+        if (target.empty()) return false;
+        driver = last_part(target);
+        return driver != "port" && driver != "ctrl";
+    });
+    return driver == "port" || driver == "ctrl" ? std::string() : driver;
+}
+
 std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std::string& dev,
                                               const std::string& proc, const std::string& locks) {
     const std::vector<dev_t> consoles = system_console_devices(proc);
@@ -84,7 +84,7 @@ std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std:
         if (exists(tty + "/type") && first_line(tty + "/type") == "0") continue;  // no UART
         SerialPortInfo port;
         port.path = dev + "/" + name;
-        port.driver = driver_of(tty + "/device");
+        port.driver = serial_driver_of(tty + "/device");
         const std::string usb = usb_device_of(tty + "/device");
         if (!usb.empty()) {
             port.usb_id = first_line(usb + "/idVendor") + ":" + first_line(usb + "/idProduct");

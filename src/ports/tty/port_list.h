@@ -29,6 +29,10 @@ std::vector<SerialPortInfo> list_serial_ports(const std::string& sys = "/sys", c
                                               const std::string& proc = "/proc",
                                               const std::string& locks = "/run/lock");
 
+// The driver of the hardware that the tty device folder `device`
+// (/sys/class/tty/ttyS0/device) belongs to, or empty.
+std::string serial_driver_of(const std::string& device);
+
 // One line a port: the path, the driver, and for a USB adapter its ID,
 // maker, product, serial number and by-id name, each printable; and
 // "system console" where the console is on it, and "in use (process N)"

@@ -261,7 +261,7 @@ TEST(WineRun, TheStatusInAFileIsALineAtTheStartAndOneAtTheEnd) {
     const Finished run = wine.run({"--port", "sim", "--status", "--no-input", "--cycles", "2"});
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.err.rfind("linepattern: sim: 0 cycles sent, 0:00:00, break on, device FCFF\n"
-                            "linepattern: sim: ended after 2 cycles, 0:00:0", 0), 0u) << run.err;
+                            "linepattern: sim: ended after 2 cycles, --cycles 2 reached, 0:00:0", 0), 0u) << run.err;
     const std::string end = ", break off, device FFCF\n";
     ASSERT_GE(run.err.size(), end.size());
     EXPECT_EQ(run.err.substr(run.err.size() - end.size()), end) << run.err;
@@ -369,9 +369,10 @@ TEST(WineRun, TheConsoleTakesKeysAndIgnoresAllButEscape) {
     EXPECT_TRUE(testing::wait_until([&] { return !read_file(status).empty(); }, 60s));
     EXPECT_EQ(read_file(status), "0\n");
     // The status line in the console: its last line in place of the others.
-    const std::string screen = pane.tmux("capture-pane -p");
+    const std::string screen = pane.tmux("capture-pane -p -J");
     EXPECT_EQ(screen.find(" cycles sent, "), std::string::npos) << screen;
     EXPECT_NE(screen.find("linepattern: sim: ended after "), std::string::npos) << screen;
+    EXPECT_NE(screen.find(", Escape pressed, "), std::string::npos) << screen;
     std::string txd;
     const auto frames = frames_of_trace(trace, txd);
     EXPECT_GE(frames.size(), past_keys);
