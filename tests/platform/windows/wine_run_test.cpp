@@ -313,8 +313,16 @@ TEST(WineRun, ListsTheComPortsWindowsHas) {
     wine.map("COM6", pty.name());
     const Finished list = wine.run({"--list-ports"});
     EXPECT_EQ(list.exit_status, 0) << list.err;
-    EXPECT_NE(list.out.find("\nCOM6  \\Device\\Serial"), std::string::npos) << list.out;
-    EXPECT_EQ(list.out.rfind("COM1  \\Device\\Serial", 0), 0u) << "in the order of their numbers: " << list.out;
+    // The heading, then a line a port in the order of their numbers, the
+    // device in its column.
+    EXPECT_EQ(list.out.rfind("PORT  KIND", 0), 0u) << list.out;
+    const std::size_t com1 = list.out.find('\n') + 1;
+    EXPECT_EQ(list.out.find("COM1  ", com1), com1) << "in the order of their numbers: " << list.out;
+    const std::size_t com6 = list.out.find("\nCOM6  ");
+    ASSERT_NE(com6, std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("\\Device\\Serial", com6), list.out.find("  \\Device\\Serial", com6) + 2) << list.out;
+    EXPECT_EQ(list.out.find("\\Device\\Serial", com1) - com1, list.out.find("\\Device\\Serial", com6) - com6 - 1)
+        << "the device column aligned: " << list.out;
 }
 
 // The console in a real terminal: Wine's console in a tmux pane takes the
