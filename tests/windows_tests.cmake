@@ -40,6 +40,7 @@ windows_test(driver_test
 windows_test(ports_test
   util/printable_test.cpp
   util/windows/system_backslash_test.cpp
+  ports/port_listing_test.cpp
   ports/sim/sim_port_test.cpp
   ports/uart_lines_test.cpp
   ports/com/com_port_test.cpp

@@ -18,12 +18,26 @@ PortResult PortResult::failure(int status, std::string message) {
     return result;
 }
 
+PortResult PortResult::removal(int status, std::string message) {
+    PortResult result = failure(status, std::move(message));
+    result.went_away_ = true;
+    return result;
+}
+
 PortResult port_failure(int status, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     std::string message = vformatted(format, arguments);
     va_end(arguments);
     return PortResult::failure(status, std::move(message));
+}
+
+PortResult port_removal(int status, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::string message = vformatted(format, arguments);
+    va_end(arguments);
+    return PortResult::removal(status, std::move(message));
 }
 
 PortResult PortBackend::run_failure(const char* reason) const {

@@ -38,17 +38,25 @@ public:
     bool failed() const { return status_ != 0; }
     int status() const { return status_; }
     const std::string& message() const { return message_; }
+    // The failure is the port's going away (a USB adapter unplugged),
+    // which the port knows, not a fault of one that is still there.
+    bool went_away() const { return went_away_; }
 
     // A failure with `status` (not 0) and its one-line message.
     static PortResult failure(int status, std::string message);
+    // The same, for a port that went away.
+    static PortResult removal(int status, std::string message);
 
 private:
     int status_ = 0;
     std::string message_;
+    bool went_away_ = false;
 };
 
 // A failure with `status` and a formatted one-line message.
 PortResult port_failure(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A port gone away, with `status` and a formatted one-line message.
+PortResult port_removal(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 class PortBackend {
 public:
@@ -80,6 +88,12 @@ public:
     // Whether the port has gone away (a USB adapter unplugged), looked at
     // without waiting: done, or the failure its removal is.
     virtual PortResult gone() const { return {}; }
+
+    // Whether closing the port releases a break left on (the 8250's
+    // driver does): what the end of a run leaves on the wire where the
+    // break was not released before it. False where the break stays as
+    // last written, or where nobody knows.
+    virtual bool close_releases_break() const { return false; }
 
     // The name the port was opened by, for messages.
     const char* name() const { return name_; }

@@ -52,7 +52,7 @@ TEST(Completion, AsItsLoaderFindsItCompletesEachPlace) {
     // The ports --list-ports names (and their by-id names), but the
     // system console's.
     const std::string listed = testing::shell_output(
-        program + " --list-ports | awk '/  system console/ { next } { print $1; for (i = 2; i <= NF; i++) if ($i ~ /^\\/dev\\/serial\\/by-id\\//) print $i }' | LC_ALL=C sort");
+        program + " --list-ports | awk 'NR == 1 && $1 == \"PORT\" { next } /  system console/ { next } { print $1; for (i = 2; i <= NF; i++) if ($i ~ /^\\/dev\\/serial\\/by-id\\//) print $i }' | LC_ALL=C sort");
     const struct {
         std::vector<std::string> words;
         std::string expected;
@@ -65,6 +65,7 @@ TEST(Completion, AsItsLoaderFindsItCompletesEachPlace) {
         {{program, "--port", "=", "s"}, "sim\n"},
         {{program, "--port", "/"}, listed.empty() ? "\n" : listed},
         {{program, "s"}, "sim\n"},  // the port on its own
+        {{program, "--port", "P"}, "\n"},  // the heading of --list-ports is no port
         {{program, "--trace", "r"}, "rest.txt\nrun.vcd\n"},
         {{program, "--trace", "=", "ru"}, "run.vcd\n"},
         {{program, "-t", "tr"}, "traces\n"},

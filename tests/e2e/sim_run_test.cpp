@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sysexits.h>
 
+#include <sstream>
+#include <string>
 
 #include "support/expected_frames.h"
 #include "support/process.h"
@@ -94,6 +96,21 @@ TEST(SimulatedRun, ARunEndedBySignalLeavesAValidTraceOfWhatTheDeviceReceived) {
     } else {
         ADD_FAILURE() << "sigrok-cli is not installed";
     }
+}
+
+// --list-ports into a file or a pipe (no terminal) keeps its heading,
+// as the manual promises scripts: the first line names the columns, and
+// every other line starts with a port. (It reads sysfs only.)
+TEST(CommandLine, TheListOfPortsToAFileKeepsItsHeading) {
+    Finished list = Running(Launch{{"--list-ports"}}).wait();
+    EXPECT_EQ(list.exit_status, 0);
+    if (list.out.empty()) {
+        EXPECT_EQ(list.err, "linepattern: no serial ports found\n");
+        return;
+    }
+    EXPECT_EQ(list.out.rfind("PORT ", 0), 0u) << list.out;
+    std::istringstream lines(list.out.substr(list.out.find('\n') + 1));
+    for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("/dev/", 0), 0u) << line;
 }
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {

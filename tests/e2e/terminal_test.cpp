@@ -154,10 +154,11 @@ class StatusRun : public TerminalRun {
 protected:
     std::string more_arguments() override { return " --status"; }
 
-    // The pane's lines that show the status.
+    // The pane's lines that show the status; the last line, longer than
+    // the pane is wide, joined from the rows it wraps onto.
     std::vector<std::string> status_lines() {
         std::vector<std::string> lines;
-        std::istringstream screen(pane_->tmux("capture-pane -p"));
+        std::istringstream screen(pane_->tmux("capture-pane -p -J"));
         for (std::string line; std::getline(screen, line);) {
             if (line.find("linepattern: sim: ") != std::string::npos) lines.push_back(testing::trimmed(line));
         }
@@ -189,6 +190,7 @@ TEST_F(StatusRun, ShowsOneLineThatChangesAsCyclesGoByAndEndsItAtEscape) {
     const auto lines = status_lines();
     ASSERT_EQ(lines.size(), 1u) << pane_->tmux("capture-pane -p");
     EXPECT_EQ(lines[0].find("linepattern: sim: ended after "), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(", Escape pressed, "), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(", break off, device FFCF"), std::string::npos) << lines[0];
 }
 

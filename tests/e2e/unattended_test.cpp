@@ -75,20 +75,41 @@ TEST(Unattended, ACycleCountEndsTheRunAsEscapeDoesUnlessInputEndsItSooner) {
 }
 
 // --status into a log (no terminal): a line at the start, one at the end,
-// whatever ended the run, and nothing in between.
+// whatever ended the run, and nothing in between. The last line names
+// what ended it, and the break as the end leaves it: the simulated port
+// keeps a break the driver did not release.
 TEST(Unattended, TheStatusInALogIsALineAtTheStartAndOneAtTheEnd) {
     const std::string start = "linepattern: sim: 0 cycles sent, 0:00:00, break on, device FCFF\n";
-    {
-        const testing::Finished finished =
-            testing::Running(launch_of({"--port", "sim", "--status", "--no-input", "--cycles", "5"}, Input::null_device))
-                .wait();
-        EXPECT_EQ(finished.exit_status, 0);
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        Input input;
+        std::string bytes;
+        const char* end;  // a pattern of the last line after "ended after "
+    } cases[] = {
         // Twenty pauses of 0.1 s: two seconds and a little, or more on a
         // busy machine.
-        EXPECT_TRUE(std::regex_match(finished.err, std::regex(start + "linepattern: sim: ended after 5 cycles, "
-                                                                      "0:00:0[2-9], break off, device FFCF\n")))
+        {"--cycles", {"--no-input", "--cycles", "5"}, Input::null_device, "",
+         "5 cycles, --cycles 5 reached, 0:00:0[2-9], break off, device FFCF"},
+        {"the end of input", {}, Input::null_device, "", "1 cycle, end of input, 0:00:0[0-9], break on, device FFCF"},
+        {"the byte 27", {}, Input::bytes, "A\x1b", "2 cycles, byte 27 read, 0:00:0[0-9], break off, device FFCF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = {"--port", "sim", "--status"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const testing::Finished finished = testing::Running(launch_of(arguments, c.input, c.bytes)).wait();
+        EXPECT_EQ(finished.exit_status, 0);
+        EXPECT_TRUE(std::regex_match(finished.err,
+                                     std::regex(start + "linepattern: sim: ended after " + c.end + "\n")))
             << finished.err;
     }
+}
+
+// --status to a file, the run ended by SIGTERM: the last line names
+// SIGTERM, the break still on as the simulated port keeps it.
+TEST(Unattended, TheStatusOfARunEndedBySigtermNamesSigterm) {
+    const std::string start = "linepattern: sim: 0 cycles sent, 0:00:00, break on, device FCFF\n";
     testing::Running run(launch_of({"--port", "sim", "--status"}, Input::write_only));
     ASSERT_TRUE(testing::wait_until([&] { return !testing::read_file(run.error_path()).empty(); }));
     run.send(SIGTERM);
@@ -96,8 +117,9 @@ TEST(Unattended, TheStatusInALogIsALineAtTheStartAndOneAtTheEnd) {
     EXPECT_EQ(finished.signal, SIGTERM);
     ASSERT_EQ(finished.err.substr(0, start.size()), start);
     const std::string end = finished.err.substr(start.size());
-    EXPECT_EQ(end.rfind("linepattern: sim: ended after ", 0), 0u) << end;
-    EXPECT_EQ(end.find('\n'), end.size() - 1) << "one line: " << end;
+    EXPECT_TRUE(std::regex_match(end, std::regex("linepattern: sim: ended after [0-9]+ cycles?, SIGTERM, "
+                                                 "0:00:[0-9][0-9], break on, device [0-9A-Fx]{4}\n")))
+        << "one line naming the signal: " << end;
 }
 
 // /dev/null would end the run after one cycle, and nohup's input would

@@ -242,7 +242,11 @@ TEST_F(Guest, TheSystemConsoleIsRefusedByAnyName) {
         EXPECT_NE(console_field("stderr", name).find(": is the system console; name another port"), std::string::npos)
             << name << ": " << console_field("stderr", name);
     }
-    EXPECT_NE(guest_.console().find("@@list-console /dev/ttyS1  serial  system console@@"), std::string::npos);
+    const std::size_t listed = guest_.console().find("@@list-console /dev/ttyS1  16550A UART (serial)  ");
+    ASSERT_NE(listed, std::string::npos) << guest_.console();
+    EXPECT_EQ(guest_.console().find("  system console@@", listed),
+              guest_.console().find("@@", listed + 2) - std::string("  system console").size())
+        << "the console's line ends in its mark";
     EXPECT_NE(guest_.console().find("@@done@@"), std::string::npos) << "the console still works after them";
 }
 

@@ -167,7 +167,9 @@ TEST_F(UsbGuest, UnpluggedTheRunEndsSayingSoAndAPluggedBackAdapterWorks) {
 
 TEST_F(UsbGuest, ListPortsShowsTheAdapterAndTheRealUartsOnly) {
     EXPECT_NE(guest_.console().find("@@list-status 0@@"), std::string::npos);
-    EXPECT_NE(guest_.console().find("@@list /dev/ttyUSB0  ftdi_sio  0403:6001  QEMU  QEMU USB SERIAL"), std::string::npos)
+    EXPECT_NE(guest_.console().find("@@list PORT          KIND"), std::string::npos) << "the heading, aligned";
+    EXPECT_NE(guest_.console().find("@@list /dev/ttyUSB0  USB adapter (ftdi_sio) 0403:6001 QEMU QEMU USB SERIAL"),
+              std::string::npos)
         << guest_.console();
     EXPECT_NE(guest_.console().find("@@list /dev/ttyS0  "), std::string::npos);
     EXPECT_NE(guest_.console().find("@@list /dev/ttyS1  "), std::string::npos);

@@ -51,6 +51,8 @@ public:
     int watched = -1;
     // What finish answers.
     PortResult finish_result;
+    // What close_releases_break answers.
+    bool releases_break = false;
 
     PortResult write_port(std::uint16_t port, std::uint8_t value, const LineLevels& lines) override {
         const std::size_t number = ++attempts_;
@@ -73,11 +75,12 @@ public:
     }
 
     int watch_descriptor() const override { return watched; }
+    bool close_releases_break() const override { return releases_break; }
 
     PortResult gone() const override {
         if (!unplugged.load() && !(is_gone && is_gone())) return {};
         if (removal.failed()) return removal;
-        return port_failure(EX_IOERR, "%s: the port went away (unplugged?): No such device", name());
+        return port_removal(EX_IOERR, "%s: the port went away (unplugged?): No such device", name());
     }
 
 private:

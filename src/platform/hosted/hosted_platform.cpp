@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/hosted/hosted_platform.h"
 
+#include "driver/stop_key.h"
 #include "platform/hosted/orderly_end.h"
 
 namespace linepattern {
@@ -16,6 +17,7 @@ RunFacts HostedPlatform::run_facts() const {
     facts.cycles = cycles_sent_;
     facts.txd = lines_.levels().txd;
     facts.has_device = port_.device_outputs(facts.device);
+    facts.close_releases_break = port_.close_releases_break();
     return facts;
 }
 
@@ -68,7 +70,10 @@ ClockFields HostedPlatform::read_clock() {
 StopTestStart HostedPlatform::begin_stop_test() {
     act_on_events();
     ++cycles_sent_;
-    if (limits_.cycles != 0 && cycles_sent_ >= limits_.cycles) return StopTestStart::end_run;
+    if (limits_.cycles != 0 && cycles_sent_ >= limits_.cycles) {
+        end_.note_cause(EndCause{EndCause::Kind::cycles_reached, limits_.cycles});
+        return StopTestStart::end_run;
+    }
     return StopTestStart::read_key;
 }
 
@@ -78,7 +83,13 @@ bool HostedPlatform::keystroke_waiting() {
     return system_.keystroke_waiting(end_);
 }
 
-Keystroke HostedPlatform::take_keystroke() { return system_.take_keystroke(); }
+// The character 27 is Escape whatever its scan code, and the driver ends
+// the run on it: the cause is known here, as the key is taken.
+Keystroke HostedPlatform::take_keystroke() {
+    const Keystroke key = system_.take_keystroke();
+    if (key.character == escape_code) end_.note_cause(EndCause{EndCause::Kind::escape_key});
+    return key;
+}
 
 // One byte per call, unbuffered, so that nothing of the input is read
 // ahead of the stop test that takes it. A read that fails ends the
@@ -86,7 +97,13 @@ Keystroke HostedPlatform::take_keystroke() { return system_.take_keystroke(); }
 // quietly would report it as success.
 InputByte HostedPlatform::read_input_byte() {
     act_on_events();
-    return system_.read_input_byte(port_, end_);
+    const InputByte input = system_.read_input_byte(port_, end_);
+    if (input.end) {
+        end_.note_cause(EndCause{EndCause::Kind::end_of_input});
+    } else if (input.value == escape_code) {
+        end_.note_cause(EndCause{EndCause::Kind::byte_27});
+    }
+    return input;
 }
 
 // The one place where what the system says of standard input becomes the

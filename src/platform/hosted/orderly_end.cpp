@@ -46,7 +46,7 @@ void OrderlyEnd::put_right(int& status) {
     // A failure while ending must not loop back into this part.
     if (!ending_) {
         ending_ = true;
-        if (status_ != nullptr) status_->at_end();
+        if (status_ != nullptr) status_->at_end(cause_);
         if (console_ != nullptr) console_->restore();
         if (port_ != nullptr) {
             if (const PortResult finished = port_->finish(); finished.failed()) {
@@ -68,16 +68,23 @@ void OrderlyEnd::finish(int status) {
     std::abort();  // an exit function that returns is a fault of the caller
 }
 
-void OrderlyEnd::fail(int status, const char* format, ...) {
-    if (status_ != nullptr && !ending_) status_->at_end();
-    va_list arguments;
-    va_start(arguments, format);
-    vreport(format, arguments);
-    va_end(arguments);
+void OrderlyEnd::end_with_message(int status, const std::string& message) {
+    if (status_ != nullptr && !ending_) status_->at_end(cause_);
+    write_standard(stderr, "linepattern: " + message + "\n");
     finish(status);
 }
 
+void OrderlyEnd::fail(int status, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string message = vformatted(format, arguments);
+    va_end(arguments);
+    cause_ = EndCause{EndCause::Kind::failed};
+    end_with_message(status, message);
+}
+
 void OrderlyEnd::finish_after_signal(int number) {
+    cause_ = EndCause{EndCause::Kind::signal, 0, signal_name(number)};
     int status = 128 + number;
     put_right(status);
     die_by_signal(number);
@@ -86,7 +93,8 @@ void OrderlyEnd::finish_after_signal(int number) {
 }
 
 void OrderlyEnd::port_failed(const PortResult& failure) {
-    fail(failure.status(), "%s", failure.message().c_str());
+    cause_ = EndCause{failure.went_away() ? EndCause::Kind::port_gone : EndCause::Kind::port_failed};
+    end_with_message(failure.status(), failure.message());
 }
 
 }  // namespace linepattern

@@ -6,6 +6,10 @@
 // end and closes); the orderly end only asks it to.
 #pragma once
 
+#include <string>
+
+#include "platform/hosted/end_cause.h"
+
 namespace linepattern {
 
 class PortBackend;
@@ -33,34 +37,46 @@ public:
     // message of it.
     void attach_status(StatusLine* status) { status_ = status; }
 
+    // Why the run ends, as whoever decides it knows it: the last one
+    // noted is what the status line's last line names.
+    void note_cause(const EndCause& cause) { cause_ = cause; }
+    const EndCause& cause() const { return cause_; }
+
     // Puts everything right and exits with `status`; a port that cannot
     // finish (a trace that cannot be completed) turns the status into
     // EX_IOERR, with a message.
     [[noreturn]] void finish(int status);
 
-    // One line on stderr, "linepattern: " and the text, then finish.
+    // One line on stderr, "linepattern: " and the text, then finish; the
+    // cause noted is a failure.
     [[noreturn]] void fail(int status, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
 
     // The end after a termination signal: everything put right, then the
     // death by the signal where the system has one (die_by_signal), or
-    // else the exit status 128 + its number.
+    // else the exit status 128 + its number. The cause noted is the
+    // signal, by its name (signal_name).
     [[noreturn]] void finish_after_signal(int number);
 
     // A failure of the port (its write_port, idle or gone): its one-line
-    // message, and the status it ends the program with.
+    // message, and the status it ends the program with. The cause noted
+    // is the port's going away where the failure says so.
     [[noreturn]] void port_failed(const PortResult& failure);
 
 private:
     // The console and the port put right, and what is left of standard
     // output flushed; a failure turns a status of 0 into EX_IOERR.
     void put_right(int& status);
+    // The status line's last line, then the message as one line, then
+    // finish.
+    [[noreturn]] void end_with_message(int status, const std::string& message);
 
     ExitFunction exit_function_;
     ConsoleState* console_ = nullptr;
     PortBackend* port_ = nullptr;
     StatusLine* status_ = nullptr;
     bool ending_ = false;
+    EndCause cause_;
 };
 
 // "linepattern: " and a formatted message as one line on stderr.

@@ -77,6 +77,11 @@ bool standard_error_is_terminal();
 // default would dump core, so that no core is left behind an orderly end.
 void die_by_signal(int number);
 
+// The name of signal `number` as a person knows it ("SIGTERM"), for the
+// status line's last line; a string of static storage. Windows has no
+// signals: it names the number.
+const char* signal_name(int number);
+
 // The events that end a run from outside: termination signals, or the
 // console closed. Noted by whatever catches them (events_noted,
 // host_system.h); the platform looks at the note before every operation

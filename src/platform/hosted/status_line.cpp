@@ -29,7 +29,10 @@ std::string device_text(const DeviceOutputs& device) {
     return text;
 }
 
-const char* break_text(Level txd) {
+// After the end, a break left on that the port's close releases is
+// not on the wire any more.
+const char* break_text(Level txd, bool ended, bool close_releases_break) {
+    if (ended && txd == Level::low && close_releases_break) return "break released by the port's close";
     switch (txd) {
         case Level::low: return "break on";
         case Level::high: return "break off";
@@ -59,17 +62,40 @@ std::string last_characters(const std::string& text, std::size_t keep) {
 
 }  // namespace
 
+std::string end_cause_text(const EndCause& cause) {
+    using Kind = EndCause::Kind;
+    switch (cause.kind) {
+        case Kind::none: return {};
+        case Kind::escape_key: return "Escape pressed";
+        case Kind::byte_27: return "byte 27 read";
+        case Kind::end_of_input: return "end of input";
+        case Kind::cycles_reached: return "--cycles " + std::to_string(cause.cycles) + " reached";
+        case Kind::signal:
+        case Kind::console_event: return cause.name != nullptr ? cause.name : "an event";
+        case Kind::port_gone: return "the port went away (unplugged?)";
+        case Kind::port_failed: return "the port failed";
+        case Kind::failed: return "failed";
+    }
+    return {};
+}
+
 std::string status_text(const char* port, const RunFacts& facts, std::uint64_t running_ns, bool ended,
-                        std::size_t width) {
+                        std::size_t width, const EndCause& cause) {
     const std::string cycles = std::to_string(facts.cycles) + (facts.cycles == 1 ? " cycle" : " cycles");
-    std::string rest = (ended ? ": ended after " + cycles : ": " + cycles + " sent") + ", " +
-                       running_time(running_ns) + ", " + break_text(facts.txd);
+    const std::string why = ended ? end_cause_text(cause) : std::string();
+    std::string rest = (ended ? ": ended after " + cycles + (why.empty() ? "" : ", " + why)
+                              : ": " + cycles + " sent") +
+                       ", " + running_time(running_ns) + ", " +
+                       break_text(facts.txd, ended, facts.close_releases_break);
     if (facts.has_device) rest += ", device " + device_text(facts.device);
     const std::string head = "linepattern: ";
     std::string name = printable(port);
     if (width != 0 && characters(head + name + rest) > width) {
         const std::size_t fixed = characters(head + rest);
-        name = last_characters(name, width > fixed ? width - fixed : 0);
+        // The last line is never rewritten, so it may wrap: where even
+        // "..." and a character of the name would not fit, the name is
+        // kept whole rather than lost.
+        if (!ended || fixed + 4 <= width) name = last_characters(name, width > fixed ? width - fixed : 0);
     }
     return head + name + rest;
 }
@@ -85,15 +111,16 @@ void StatusLine::at_pause() {
     write_line(false, now);
 }
 
-void StatusLine::at_end() {
+void StatusLine::at_end(const EndCause& cause) {
     if (ended_) return;
-    write_line(true, clock_ns_());
+    write_line(true, clock_ns_(), cause);
     ended_ = true;
 }
 
-void StatusLine::write_line(bool ended, std::uint64_t now) {
+void StatusLine::write_line(bool ended, std::uint64_t now, const EndCause& cause) {
     const RunFacts facts = source_ != nullptr ? source_->run_facts() : RunFacts{};
-    const std::string text = status_text(port_, facts, now - start_ns_, ended, in_place_ ? terminal_width : 0);
+    const std::string text =
+        status_text(port_, facts, now - start_ns_, ended, in_place_ ? terminal_width : 0, cause);
     if (!in_place_) {
         write_(text + "\n");
     } else {

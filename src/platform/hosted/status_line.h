@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/hosted/end_cause.h"
 #include "ports/port_backend.h"
 #include "ports/uart_lines.h"
 
@@ -26,6 +27,8 @@ struct RunFacts {
     Level txd = Level::unknown;    // as last written: low is the break
     bool has_device = false;       // the port models a device
     DeviceOutputs device;
+    // The port's close releases a break left on (close_releases_break).
+    bool close_releases_break = false;
 };
 
 class RunFactsSource {
@@ -38,11 +41,20 @@ protected:
 
 // The line itself: "linepattern: PORT: 12 cycles sent, 0:00:05, break on,
 // device FCFF" while running, "linepattern: PORT: ended after 12 cycles,
-// 0:00:05, break off, device FCFF" at the end. A device output not yet
-// known makes its hexadecimal digit an x. At most `width` characters
-// when `width` is not 0: a long port name loses its beginning.
+// Escape pressed, 0:00:05, break off, device FCFF" at the end, with its
+// cause after the cycles where one was noted, and the break as the end
+// leaves it on the wire: a break the port's close releases is said to
+// be. A device output not yet known makes its hexadecimal digit an x. At
+// most `width` characters when `width` is not 0: a long port name loses
+// its beginning. The last line is the exception where its other parts
+// alone are too long (a cause, a break released by the close): nothing
+// rewrites it, so it wraps, with the name whole.
 std::string status_text(const char* port, const RunFacts& facts, std::uint64_t running_ns, bool ended,
-                        std::size_t width = 0);
+                        std::size_t width = 0, const EndCause& cause = {});
+
+// The cause in plain words ("Escape pressed", "--cycles 5 reached",
+// "SIGTERM"); empty for none.
+std::string end_cause_text(const EndCause& cause);
 
 class StatusLine {
 public:
@@ -59,16 +71,17 @@ public:
     // A pause: the line, if one is due.
     void at_pause();
 
-    // The end: the final line, once.
-    void at_end();
+    // The end: the final line, once, naming `cause`.
+    void at_end(const EndCause& cause = {});
 
     // How often a terminal's line may change.
     static constexpr std::uint64_t interval_ns = 100'000'000;
-    // Short enough for a terminal of 80 columns never to wrap it.
+    // Short enough for a terminal of 80 columns never to wrap the lines
+    // that are rewritten.
     static constexpr std::size_t terminal_width = 79;
 
 private:
-    void write_line(bool ended, std::uint64_t now);
+    void write_line(bool ended, std::uint64_t now, const EndCause& cause = {});
 
     const char* port_;
     bool in_place_;

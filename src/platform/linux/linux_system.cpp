@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/hosted/write_bytes.h"
 #include "platform/linux/privileges.h"
@@ -96,6 +97,15 @@ void die_by_signal(int number) {
     sigaddset(&only, number);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(number);  // ends the process here
+}
+
+// Its abbreviation, "SIG" in front; a signal without one (a real-time
+// signal) by its number. Asked once, at the end.
+const char* signal_name(int number) {
+    static std::string name;
+    const char* abbreviation = sigabbrev_np(number);
+    name = abbreviation != nullptr ? std::string("SIG") + abbreviation : "signal " + std::to_string(number);
+    return name.c_str();
 }
 
 namespace {

@@ -35,6 +35,14 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 bool catch_console_events() { return SetConsoleCtrlHandler(on_console_event, TRUE) != 0; }
 
+const char* console_event_name(DWORD event) {
+    switch (event) {
+        case CTRL_LOGOFF_EVENT: return "logged off";
+        case CTRL_SHUTDOWN_EVENT: return "shut down";
+        default: return "console closed";
+    }
+}
+
 DWORD console_end_requested() { return end_event.load(std::memory_order_relaxed); }
 
 void set_console_end_wait(DWORD milliseconds) { end_wait = milliseconds; }

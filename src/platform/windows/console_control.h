@@ -21,6 +21,10 @@ BOOL WINAPI on_console_event(DWORD event);
 // like), or 0; one load, as it runs before every port write.
 DWORD console_end_requested();
 
+// Such an event in plain words: "console closed", "logged off",
+// "shut down".
+const char* console_event_name(DWORD event);
+
 // The exit status of a run ended by such an event: what Windows gives a
 // process that an event ends.
 inline constexpr int console_end_status = static_cast<int>(STATUS_CONTROL_C_EXIT);

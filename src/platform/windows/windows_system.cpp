@@ -133,6 +133,8 @@ void catch_end_events() { catch_console_events(); }
 // Windows ends a process with a status, never by a signal.
 void die_by_signal(int) {}
 
+const char* signal_name(int) { return "a signal"; }
+
 namespace {
 
 // How often a wait for redirected input looks at the events and the port:
@@ -147,7 +149,10 @@ public:
     StandardInput standard_input() const override { return console_.standard_input(); }
 
     void act_on_events(OrderlyEnd& end) override {
-        if (console_end_requested() != 0) end.finish(console_end_status);
+        if (const DWORD event = console_end_requested(); event != 0) {
+            end.note_cause(EndCause{EndCause::Kind::console_event, 0, console_event_name(event)});
+            end.finish(console_end_status);
+        }
     }
 
     // Break checking on Windows: the console's line input, echo and Ctrl-C

@@ -101,10 +101,14 @@ PortResult ComPort::write_port(std::uint16_t port, std::uint8_t value, const Lin
     return error == 0 ? PortResult{} : call_failure(error);
 }
 
+// A port that no longer answers for its lines has gone away, in the
+// words of any other failure.
 PortResult ComPort::gone() const {
     DWORD lines = 0;
     const DWORD error = calls_.modem_status(handle_, lines);
-    return error == 0 ? PortResult{} : call_failure(error);
+    if (error == 0) return {};
+    const PortResult failure = call_failure(error);
+    return PortResult::removal(failure.status(), failure.message());
 }
 
 PortResult ComPort::call_failure(DWORD error) const { return run_failure(system_message(error).c_str()); }

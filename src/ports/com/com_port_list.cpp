@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ports/com/com_port.h"
+#include "ports/port_listing.h"
 #include "util/printable.h"
 
 namespace linepattern {
@@ -54,16 +55,15 @@ std::vector<ComPortInfo> list_com_ports() {
 }
 
 // A device name is full of backslashes: shown as Windows writes it.
-std::string com_port_line(const ComPortInfo& port) {
-    std::string line = printable(port.name.c_str()) + "  " + printable(port.device.c_str());
-    if (!port.friendly.empty()) line += "  " + printable(port.friendly.c_str());
-    return line;
+std::vector<std::string> com_port_columns(const ComPortInfo& port) {
+    return {printable(port.name.c_str()), port.friendly.empty() ? "serial port" : printable(port.friendly.c_str()),
+            printable(port.device.c_str())};
 }
 
 std::string com_port_lines(const std::vector<ComPortInfo>& ports) {
-    std::string lines;
-    for (const ComPortInfo& port : ports) lines += com_port_line(port) + "\n";
-    return lines;
+    std::vector<ListColumns> rows;
+    for (const ComPortInfo& port : ports) rows.push_back(com_port_columns(port));
+    return aligned_list({"PORT", "KIND", "DEVICE"}, rows);
 }
 
 }  // namespace linepattern

@@ -27,12 +27,13 @@ void sort_com_ports(std::vector<ComPortInfo>& ports);
 // port's name: { COM3, USB Serial Port (COM3) }.
 std::vector<ComPortInfo> device_manager_names();
 
-// One line a port: its name, its device, and Device Manager's name where
-// there is one, each printable.
-std::string com_port_line(const ComPortInfo& port);
+// The columns of a port's row: PORT, KIND (Device Manager's name, or
+// "serial port" where it has none) and DEVICE (its device, as Windows
+// writes it), each printable.
+std::vector<std::string> com_port_columns(const ComPortInfo& port);
 
-// What --list-ports prints: the line of each of `ports`, each ending in a
-// newline; nothing where there are none.
+// What --list-ports prints: the heading and a row a port, aligned
+// (port_listing.h); nothing where there are none.
 std::string com_port_lines(const std::vector<ComPortInfo>& ports);
 
 }  // namespace linepattern

@@ -36,6 +36,7 @@ public:
     PortResult idle() override;
     int watch_descriptor() const override { return inner_->watch_descriptor(); }
     PortResult gone() const override { return inner_->gone(); }
+    bool close_releases_break() const override { return inner_->close_releases_break(); }
 
     // How far the file may fall behind the run.
     static constexpr std::uint64_t most_behind_ns = 500'000'000;

@@ -4,7 +4,9 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "ports/port_listing.h"
 #include "ports/tty/device_lock.h"
 #include "ports/tty/system_console.h"
 #include "util/posix/small_file.h"
@@ -27,20 +29,6 @@ std::string first_folder_up(const std::string& path, Look look) {
 // that has an idVendor.
 std::string usb_device_of(const std::string& device) {
     return first_folder_up(device, [](const std::string& at) { return exists(at + "/idVendor"); });
-}
-
-// The driver of the device a tty belongs to. Newer kernels put the
-// serial core's own "port" and "ctrl" devices between the two: they are
-// passed over for the hardware's driver above them.
-std::string driver_of(const std::string& device) {
-    std::string driver;
-    first_folder_up(device, [&](const std::string& at) {
-        const std::string target = link_target(at + "/driver");
-        if (target.empty()) return false;
-        driver = last_part(target);
-        return driver != "port" && driver != "ctrl";
-    });
-    return driver == "port" || driver == "ctrl" ? std::string() : driver;
 }
 
 // The entries of a folder, without . and ..
@@ -72,6 +60,20 @@ dev_t device_number(const std::string& tty) {
 
 }  // namespace
 
+// Newer kernels put the serial core's own "port" and "ctrl" devices
+// between a tty and its hardware: they are passed over for the
+// hardware's driver above them.
+std::string serial_driver_of(const std::string& device) {
+    std::string driver;
+    first_folder_up(device, [&](const std::string& at) {
+        const std::string target = link_target(at + "/driver");
+        if (target.empty()) return false;
+        driver = last_part(target);
+        return driver != "port" && driver != "ctrl";
+    });
+    return driver == "port" || driver == "ctrl" ? std::string() : driver;
+}
+
 std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std::string& dev,
                                               const std::string& proc, const std::string& locks) {
     const std::vector<dev_t> consoles = system_console_devices(proc);
@@ -84,7 +86,8 @@ std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std:
         if (exists(tty + "/type") && first_line(tty + "/type") == "0") continue;  // no UART
         SerialPortInfo port;
         port.path = dev + "/" + name;
-        port.driver = driver_of(tty + "/device");
+        port.driver = serial_driver_of(tty + "/device");
+        if (exists(tty + "/type")) port.uart_type = std::atoi(first_line(tty + "/type").c_str());
         const std::string usb = usb_device_of(tty + "/device");
         if (!usb.empty()) {
             port.usb_id = first_line(usb + "/idVendor") + ":" + first_line(usb + "/idProduct");
@@ -103,21 +106,59 @@ std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std:
     return ports;
 }
 
-std::string port_line(const SerialPortInfo& port) {
-    std::string line = printable(port.path.c_str());
-    for (const std::string* field : {&port.driver, &port.usb_id, &port.maker, &port.product, &port.serial, &port.by_id}) {
-        if (!field->empty()) line += "  " + printable(field->c_str());
+namespace {
+
+// The UARTs the serial core names by number (its PORT_ constants), as
+// its /sys/class/tty/*/type gives them.
+std::string uart_name(int type) {
+    switch (type) {
+        case 1: return "8250";
+        case 2: return "16450";
+        case 3: return "16550";
+        case 4: return "16550A";
+        case 5: return "Cirrus";
+        case 6: return "ST16650";
+        case 7: return "ST16650V2";
+        case 8: return "TI16750";
+        case 9: return "Startech";
+        case 10: return "16C950";
+        case 11: return "ST16654";
+        case 12: return "XR16850";
+        case 13: return "RSA";
+        case 14: return "NS16550A";
+        default: return "type " + std::to_string(type);
     }
-    if (port.console) line += "  system console";
-    if (port.locked_by > 0) line += "  in use (process " + std::to_string(port.locked_by) + ")";
-    if (port.locked_by < 0) line += "  in use (a lock that names no process)";
-    return line;
+}
+
+}  // namespace
+
+std::string port_kind(const SerialPortInfo& port) {
+    const std::string driver = port.driver.empty() ? std::string() : " (" + printable(port.driver.c_str()) + ")";
+    if (port.usb_id.empty()) {
+        if (port.uart_type > 0) return uart_name(port.uart_type) + " UART" + driver;
+        return "serial port" + driver;
+    }
+    std::string kind = "USB adapter" + driver + " " + printable(port.usb_id.c_str());
+    for (const std::string* field : {&port.maker, &port.product}) {
+        if (!field->empty()) kind += " " + printable(field->c_str());
+    }
+    if (!port.serial.empty()) kind += ", serial " + printable(port.serial.c_str());
+    return kind;
+}
+
+std::vector<std::string> port_columns(const SerialPortInfo& port) {
+    std::string note;
+    auto add = [&note](const std::string& mark) { note += (note.empty() ? "" : ", ") + mark; };
+    if (port.console) add("system console");
+    if (port.locked_by > 0) add("in use (process " + std::to_string(port.locked_by) + ")");
+    if (port.locked_by < 0) add("in use (a lock that names no process)");
+    return {printable(port.path.c_str()), port_kind(port), printable(port.by_id.c_str()), note};
 }
 
 std::string port_lines(const std::vector<SerialPortInfo>& ports) {
-    std::string lines;
-    for (const SerialPortInfo& port : ports) lines += port_line(port) + "\n";
-    return lines;
+    std::vector<ListColumns> rows;
+    for (const SerialPortInfo& port : ports) rows.push_back(port_columns(port));
+    return aligned_list({"PORT", "KIND", "BY-ID", "NOTE"}, rows);
 }
 
 }  // namespace linepattern

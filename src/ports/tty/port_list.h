@@ -12,6 +12,7 @@ namespace linepattern {
 struct SerialPortInfo {
     std::string path;    // /dev/ttyUSB0
     std::string driver;  // ftdi_sio, serial8250, cdc_acm, ...
+    int uart_type = 0;   // the serial core's type of its UART (4: 16550A), 0: none given
     // For a USB adapter: what its USB device says of itself.
     std::string usb_id;  // vendor:product, 0403:6001
     std::string maker, product, serial;
@@ -29,14 +30,22 @@ std::vector<SerialPortInfo> list_serial_ports(const std::string& sys = "/sys", c
                                               const std::string& proc = "/proc",
                                               const std::string& locks = "/run/lock");
 
-// One line a port: the path, the driver, and for a USB adapter its ID,
-// maker, product, serial number and by-id name, each printable; and
-// "system console" where the console is on it, and "in use (process N)"
-// where a lock holds it.
-std::string port_line(const SerialPortInfo& port);
+// The driver of the hardware that the tty device folder `device`
+// (/sys/class/tty/ttyS0/device) belongs to, or empty.
+std::string serial_driver_of(const std::string& device);
 
-// What --list-ports prints: the line of each of `ports`, each ending in a
-// newline; nothing where there are none.
+// What a port is, in plain words: the UART the kernel reports ("16550A
+// UART (serial8250)"), or a USB adapter with its driver, its vendor and
+// product ID, maker, product and serial number ("USB adapter (ftdi_sio)
+// 0403:6001 FTDI FT232R USB UART, serial A12345"), each printable.
+std::string port_kind(const SerialPortInfo& port);
+
+// The columns of a port's row: PORT, KIND, BY-ID (its /dev/serial/by-id
+// name) and NOTE ("system console", "in use (process N)").
+std::vector<std::string> port_columns(const SerialPortInfo& port);
+
+// What --list-ports prints: the heading and a row a port, aligned
+// (port_listing.h); nothing where there are none.
 std::string port_lines(const std::vector<SerialPortInfo>& ports);
 
 }  // namespace linepattern

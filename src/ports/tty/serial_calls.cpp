@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "ports/tty/port_list.h"
 #include "ports/tty/system_console.h"
 #include "util/posix/small_file.h"
 
@@ -16,9 +17,11 @@ namespace {
 
 // /sys/dev/char/MAJOR:MINOR links to the device's folder, named as the
 // kernel names it.
-std::string kernel_name_of(dev_t device) {
-    return last_part(link_target("/sys/dev/char/" + std::to_string(major(device)) + ":" + std::to_string(minor(device))));
+std::string sys_dev_char(dev_t device) {
+    return "/sys/dev/char/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
 }
+
+std::string kernel_name_of(dev_t device) { return last_part(link_target(sys_dev_char(device))); }
 
 class SystemSerialCalls final : public SerialCalls {
 public:
@@ -26,6 +29,7 @@ public:
     std::vector<dev_t> console_devices() override { return system_console_devices(); }
     std::string lock_folder() override { return "/run/lock"; }
     std::string kernel_name(dev_t device) override { return kernel_name_of(device); }
+    std::string driver_name(dev_t device) override { return serial_driver_of(sys_dev_char(device) + "/device"); }
     int open(const char* path, int flags) override { return ::open(path, flags); }
     int close(int fd) override { return ::close(fd); }
     int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }

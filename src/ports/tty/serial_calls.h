@@ -24,6 +24,10 @@ public:
     // The kernel's name of the character device `device` (ttyUSB0), from
     // its number; empty for one the kernel lists no name for (a pty).
     virtual std::string kernel_name(dev_t device) = 0;
+    // The kernel driver of the hardware behind the character device
+    // `device` (serial8250, ftdi_sio), from sysfs; empty where none is
+    // known.
+    virtual std::string driver_name(dev_t device) = 0;
     virtual int open(const char* path, int flags) = 0;
     virtual int close(int fd) = 0;
     virtual int fstat(int fd, struct stat* status) = 0;

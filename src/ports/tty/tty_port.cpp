@@ -138,7 +138,7 @@ PortResult TtyPort::gone() const {
 // one can be plugged back, the other needs looking at.
 PortResult TtyPort::write_failure(int error) const {
     if (error == ENODEV || error == EIO || error == ENXIO) {
-        return port_failure(EX_IOERR, "%s: the port went away (unplugged?): %s", printable(name()).c_str(),
+        return port_removal(EX_IOERR, "%s: the port went away (unplugged?): %s", printable(name()).c_str(),
                             std::strerror(error));
     }
     return run_failure(std::strerror(error));
@@ -246,7 +246,12 @@ PortOpening open_tty_port(const char* path, SerialCalls& calls) {
         }
     }
     PortOpening opening;
-    opening.port = std::make_unique<TtyPort>(calls, fd, std::move(lock));
+    // The 8250's driver clears the break when the port's last holder
+    // closes it; a USB adapter's driver leaves it as the chip has it
+    // (ftdi_sio keeps it set), so only the 8250's close is said to
+    // release it.
+    const bool releases = calls.driver_name(status.st_rdev) == "serial8250";
+    opening.port = std::make_unique<TtyPort>(calls, fd, std::move(lock), releases);
     opening.port->set_name(path);
     return opening;
 }

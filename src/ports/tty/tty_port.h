@@ -25,7 +25,8 @@ namespace linepattern {
 
 class TtyPort final : public PortBackend {
 public:
-    TtyPort(SerialCalls& calls, int fd, DeviceLock lock = {}) : calls_(calls), fd_(fd), lock_(std::move(lock)) {}
+    TtyPort(SerialCalls& calls, int fd, DeviceLock lock = {}, bool close_releases_break = false)
+        : calls_(calls), fd_(fd), lock_(std::move(lock)), close_releases_break_(close_releases_break) {}
     ~TtyPort() override;
     TtyPort(const TtyPort&) = delete;
     TtyPort& operator=(const TtyPort&) = delete;
@@ -34,6 +35,7 @@ public:
     int watch_descriptor() const override { return fd_; }
     PortResult gone() const override;
     PortResult finish() override;
+    bool close_releases_break() const override { return close_releases_break_; }
 
 private:
     PortResult write_failure(int error) const;
@@ -41,6 +43,7 @@ private:
     SerialCalls& calls_;
     int fd_;
     DeviceLock lock_;  // given up at the end
+    bool close_releases_break_;
     // What each register was last set to, -1 before the first write: a
     // write that would not change it makes no call (over USB a call is a
     // control transfer, about a millisecond).

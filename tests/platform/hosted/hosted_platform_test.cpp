@@ -64,13 +64,20 @@ struct Outcome {
     std::vector<std::uint8_t> lcr_writes;
     std::size_t mcr_writes = 0;
     unsigned long cycles = 0;  // as the status line would show them
+    EndCause cause;
+    std::string last_line;  // the status line's last, to a log
 };
 
-// Start-up's last steps and the drive cycle, to the end of the run.
+// Start-up's last steps and the drive cycle, to the end of the run, with
+// --status to a log.
 Outcome run_driver(ScriptedSystem& system, RunLimits limits, VirtualTime& time, RecordingPort& port) {
     OrderlyEnd end(throw_exit);
     end.attach_port(&port);
-    HostedPlatform platform(port, system, end, TimeOfDayService(time), limits);
+    std::vector<std::string> lines;
+    StatusLine status(port.name(), false, [] { return std::uint64_t{0}; },
+                      [&lines](const std::string& line) { lines.push_back(line); });
+    end.attach_status(&status);
+    HostedPlatform platform(port, system, end, TimeOfDayService(time), limits, &status);
     Outcome run;
     try {
         stop_key_start_up(platform);
@@ -83,6 +90,8 @@ Outcome run_driver(ScriptedSystem& system, RunLimits limits, VirtualTime& time, 
         run.mcr_writes += write.port == mcr_port;
     }
     run.cycles = platform.run_facts().cycles;
+    run.cause = end.cause();
+    if (!lines.empty()) run.last_line = lines.back();
     return run;
 }
 
@@ -176,6 +185,62 @@ TEST(HostedPlatform, HandsThePortTheLinesEachWriteDrives) {
     DeviceOutputs outputs;
     ASSERT_TRUE(port.device_outputs(outputs));
     EXPECT_EQ(outputs.known, 0xFFFF) << "the device followed the lines it was handed";
+}
+
+// The cause is noted where it is decided: the key or byte taken, the end
+// of input, the count reached, the port's failure; and the last line
+// names it, with the break as the port's end leaves it.
+TEST(HostedPlatform, NotesWhatEndedTheRunAndTheLastLineSaysSo) {
+    using Kind = EndCause::Kind;
+    constexpr Keystroke escape_other_scan{27, 0};
+    const struct {
+        const char* what;
+        StandardInput input;
+        std::vector<Keystroke> keys;
+        std::vector<std::uint8_t> bytes;
+        unsigned long cycles;  // --cycles
+        std::size_t unplug_at, fail_at;  // a write number, 0: none
+        bool removal;          // the failing write is the port's going away
+        bool releases_break;   // the port's close releases a break left on
+        Kind kind;
+        const char* end;       // what the last line says after the cycles
+    } cases[] = {
+        {"Escape", StandardInput::console, {key_a, escape}, {}, 0, 0, 0, false, true, Kind::escape_key,
+         "2 cycles, Escape pressed, 0:00:00, break off"},
+        {"character 27, any scan code", StandardInput::console, {escape_other_scan}, {}, 0, 0, 0, false, false,
+         Kind::escape_key, "1 cycle, Escape pressed, 0:00:00, break off"},
+        {"byte 27", StandardInput::not_a_device, {}, {'A', 'B', 27}, 0, 0, 0, false, false, Kind::byte_27,
+         "3 cycles, byte 27 read, 0:00:00, break off"},
+        {"end of input", StandardInput::not_a_device, {}, {'A'}, 0, 0, 0, false, false, Kind::end_of_input,
+         "2 cycles, end of input, 0:00:00, break on"},
+        {"end of input, a port whose close releases the break", StandardInput::not_a_device, {}, {}, 0, 0, 0, false,
+         true, Kind::end_of_input, "1 cycle, end of input, 0:00:00, break released by the port's close"},
+        {"--cycles", StandardInput::console, {key_a, key_a, key_a, escape}, {}, 3, 0, 0, false, false,
+         Kind::cycles_reached, "3 cycles, --cycles 3 reached, 0:00:00, break off"},
+        {"unplugged in a pause", StandardInput::console, {}, {}, 0, 250, 0, false, false, Kind::port_gone,
+         "1 cycle, the port went away (unplugged?), 0:00:00, break on"},
+        {"a write that finds the port gone", StandardInput::console, {}, {}, 0, 0, 250, true, false,
+         Kind::port_gone, "1 cycle, the port went away (unplugged?), 0:00:00, break on"},
+        {"a write that fails", StandardInput::console, {}, {}, 0, 0, 250, false, false, Kind::port_failed,
+         "1 cycle, the port failed, 0:00:00, break on"},
+    };
+    for (const auto& c : cases) {
+        ScriptedSystem system;
+        system.input = c.input;
+        system.keys.assign(c.keys.begin(), c.keys.end());
+        system.bytes.assign(c.bytes.begin(), c.bytes.end());
+        VirtualTime time;
+        RecordingPort port;
+        port.set_name("COM3");
+        port.releases_break = c.releases_break;
+        port.act_at = c.unplug_at;
+        port.action = [&port] { port.unplugged = true; };
+        port.fail_at = c.fail_at;
+        if (c.removal) port.failure = port_removal(EX_IOERR, "COM3: the port went away (unplugged?)");
+        const Outcome run = run_driver(system, RunLimits{false, c.cycles}, time, port);
+        EXPECT_EQ(run.cause.kind, c.kind) << c.what;
+        EXPECT_EQ(run.last_line, std::string("linepattern: COM3: ended after ") + c.end + "\n") << c.what;
+    }
 }
 
 // A failing port ends the run at once, with the failure's own status and

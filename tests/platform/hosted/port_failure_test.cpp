@@ -120,7 +120,7 @@ TEST(PortFailure, EndsTheStatusLineBeforeItsMessage) {
     EXPECT_EQ(outcome.status, EX_IOERR);
     EXPECT_EQ(outcome.err,
               "linepattern: /dev/ttyUSB0: 0 cycles sent, 0:00:00, break on\n"
-              "linepattern: /dev/ttyUSB0: ended after 2 cycles, 0:00:00, break on\n"
+              "linepattern: /dev/ttyUSB0: ended after 2 cycles, the port went away (unplugged?), 0:00:00, break on\n"
               "linepattern: /dev/ttyUSB0: the port went away (unplugged?): Input/output error\n");
 }
 

@@ -60,6 +60,47 @@ TEST(StatusText, SaysThePortCyclesTimeBreakAndDevice) {
     }
 }
 
+// The last line names its cause after the cycles, in plain words, and
+// the break as the end leaves it: a break left on that the port's close
+// releases is said to be released, one the driver released is off
+// whatever the close does, and a port that keeps it keeps it on.
+TEST(StatusText, TheLastLineNamesItsCauseAndTheBreakAsTheEndLeavesIt) {
+    using Kind = EndCause::Kind;
+    RunFacts released_by_close = facts(3, Level::low);
+    released_by_close.close_releases_break = true;
+    RunFacts released_before = facts(3, Level::high);
+    released_before.close_releases_break = true;
+    const struct {
+        EndCause cause;
+        RunFacts facts;
+        const char* text;
+    } cases[] = {
+        {{Kind::escape_key}, facts(3, Level::high, true, 0xFFCF, 0xFFFF),
+         "linepattern: sim: ended after 3 cycles, Escape pressed, 0:00:02, break off, device FFCF"},
+        {{Kind::byte_27}, facts(3, Level::high), "linepattern: sim: ended after 3 cycles, byte 27 read, 0:00:02, break off"},
+        {{Kind::end_of_input}, facts(3, Level::low), "linepattern: sim: ended after 3 cycles, end of input, 0:00:02, break on"},
+        {{Kind::end_of_input}, released_by_close,
+         "linepattern: sim: ended after 3 cycles, end of input, 0:00:02, break released by the port's close"},
+        {{Kind::cycles_reached, 3}, released_before,
+         "linepattern: sim: ended after 3 cycles, --cycles 3 reached, 0:00:02, break off"},
+        {{Kind::signal, 0, "SIGTERM"}, released_by_close,
+         "linepattern: sim: ended after 3 cycles, SIGTERM, 0:00:02, break released by the port's close"},
+        {{Kind::console_event, 0, "console closed"}, facts(3, Level::low),
+         "linepattern: sim: ended after 3 cycles, console closed, 0:00:02, break on"},
+        {{Kind::port_gone}, facts(3, Level::low),
+         "linepattern: sim: ended after 3 cycles, the port went away (unplugged?), 0:00:02, break on"},
+        {{Kind::port_failed}, facts(3, Level::low), "linepattern: sim: ended after 3 cycles, the port failed, 0:00:02, break on"},
+        {{Kind::failed}, facts(3, Level::low), "linepattern: sim: ended after 3 cycles, failed, 0:00:02, break on"},
+        {{Kind::none}, facts(3, Level::low), "linepattern: sim: ended after 3 cycles, 0:00:02, break on"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(status_text("sim", c.facts, 2'500 * ms, true, 0, c.cause), c.text);
+    }
+    // While running the break is as written, whatever a close will do.
+    EXPECT_EQ(status_text("sim", released_by_close, 0, false, 0, {Kind::escape_key}),
+              "linepattern: sim: 3 cycles sent, 0:00:00, break on");
+}
+
 // A run whose facts and clock the test sets, and what the line wrote.
 struct FakeRun final : RunFactsSource {
     RunFacts now{};
@@ -132,6 +173,25 @@ TEST_F(StatusLineTest, OnATerminalNeverWrapsEightyColumns) {
             EXPECT_NE(text.find(port + ": ended after 123456 cycles"), std::string::npos) << text;
         }
     }
+}
+
+// The last line with its cause is longer than 79 columns: nothing
+// rewrites it, so it may wrap, but it never loses the port's name to
+// "..." for nothing; a running line still fits, the name trimmed.
+TEST_F(StatusLineTest, OnATerminalTheLastLineMayWrapWithTheNameWhole) {
+    StatusLine status("/dev/ttyS1", true, [this] { return clock_ns; },
+                      [this](const std::string& text) { writes.push_back(text); });
+    status.attach(&run);
+    run.now = facts(123456, Level::low, true, 0xFCFF, 0xFFFF);
+    run.now.close_releases_break = true;
+    status.at_pause();
+    clock_ns += 200 * ms;
+    status.at_end(EndCause{EndCause::Kind::port_gone});
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_LE(writes[0].size() - 1, 79u) << writes[0];
+    EXPECT_EQ(writes[1],
+              "\rlinepattern: /dev/ttyS1: ended after 123456 cycles, the port went away (unplugged?), 0:00:00, "
+              "break released by the port's close, device FCFF\n");
 }
 
 TEST_F(StatusLineTest, ElsewhereWritesALineAtTheStartAndOneAtTheEnd) {

@@ -25,6 +25,7 @@
 #include "driver/drive_cycle.h"
 #include "driver/fake_platform.h"
 #include "platform/hosted/forked_program.h"
+#include "platform/hosted/start_up_steps.h"
 #include "ports/sim/sim_port.h"
 #include "ports/trace/tracing_port.h"
 #include "platform/linux/quick_time.h"
@@ -219,6 +220,16 @@ TEST(SignalMoments, AHungUpTerminalEndsTheRunAsSighupWould) {
     EXPECT_EQ(run.program->errors(), "");
     const auto vcd = testing::parse_vcd(testing::read_file(folder.path("t.vcd")));
     EXPECT_TRUE(vcd.errors.empty()) << vcd.errors.front();
+}
+
+// The status line's last line names the signal as a person knows it;
+// one without a name of its own, by its number.
+TEST(SignalMoments, EachSignalIsNamedAsAPersonKnowsIt) {
+    EXPECT_STREQ(signal_name(SIGTERM), "SIGTERM");
+    EXPECT_STREQ(signal_name(SIGHUP), "SIGHUP");
+    EXPECT_STREQ(signal_name(SIGINT), "SIGINT");
+    const std::string real_time = signal_name(SIGRTMIN + 1);
+    EXPECT_TRUE(real_time == "signal " + std::to_string(SIGRTMIN + 1) || real_time.rfind("SIGRT", 0) == 0) << real_time;
 }
 
 }  // namespace

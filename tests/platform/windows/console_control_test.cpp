@@ -21,5 +21,12 @@ TEST(ConsoleControl, ClosingTheConsoleIsNotedForTheProgramsOwnEnd) {
     forget_console_end();
 }
 
+// The words the status line's last line names each event by.
+TEST(ConsoleControl, NamesEachEventThatEndsTheRun) {
+    EXPECT_STREQ(console_event_name(CTRL_CLOSE_EVENT), "console closed");
+    EXPECT_STREQ(console_event_name(CTRL_LOGOFF_EVENT), "logged off");
+    EXPECT_STREQ(console_event_name(CTRL_SHUTDOWN_EVENT), "shut down");
+}
+
 }  // namespace
 }  // namespace linepattern

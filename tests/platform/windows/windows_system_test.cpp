@@ -16,6 +16,7 @@
 
 #include "driver/stop_key.h"
 #include "platform/hosted/orderly_end.h"
+#include "platform/hosted/status_line.h"
 #include "platform/hosted/start_up_steps.h"
 #include "platform/hosted/hosted_platform.h"
 #include "platform/windows/console_control.h"
@@ -138,6 +139,7 @@ TEST(WindowsPlatform, AClosedConsoleEndsTheRunInOrderAtTheFramesEnd) {
     EXPECT_EQ(status_of([&] { run.platform.read_clock(); }), console_end_status);
     EXPECT_EQ(run.port.writes.size(), 2u) << "the frame's write went out";
     EXPECT_EQ(run.port.finishes, 1) << "the trace completed";
+    EXPECT_STREQ(end_cause_text(run.end.cause()).c_str(), "console closed");
 }
 
 // A launcher or service may start the program with no standard input at
@@ -182,6 +184,7 @@ TEST(WindowsPlatform, AWaitForInputEndsInOrderWhenTheConsoleClosesOrThePortGoes)
         meanwhile.join();
         EXPECT_EQ(status, close_console ? console_end_status : EX_IOERR) << close_console;
         EXPECT_EQ(run.port.finishes, 1) << "the trace completed";
+        EXPECT_EQ(run.end.cause().kind, close_console ? EndCause::Kind::console_event : EndCause::Kind::port_gone);
     }
 }
 

@@ -261,7 +261,7 @@ TEST(WineRun, TheStatusInAFileIsALineAtTheStartAndOneAtTheEnd) {
     const Finished run = wine.run({"--port", "sim", "--status", "--no-input", "--cycles", "2"});
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.err.rfind("linepattern: sim: 0 cycles sent, 0:00:00, break on, device FCFF\n"
-                            "linepattern: sim: ended after 2 cycles, 0:00:0", 0), 0u) << run.err;
+                            "linepattern: sim: ended after 2 cycles, --cycles 2 reached, 0:00:0", 0), 0u) << run.err;
     const std::string end = ", break off, device FFCF\n";
     ASSERT_GE(run.err.size(), end.size());
     EXPECT_EQ(run.err.substr(run.err.size() - end.size()), end) << run.err;
@@ -313,8 +313,16 @@ TEST(WineRun, ListsTheComPortsWindowsHas) {
     wine.map("COM6", pty.name());
     const Finished list = wine.run({"--list-ports"});
     EXPECT_EQ(list.exit_status, 0) << list.err;
-    EXPECT_NE(list.out.find("\nCOM6  \\Device\\Serial"), std::string::npos) << list.out;
-    EXPECT_EQ(list.out.rfind("COM1  \\Device\\Serial", 0), 0u) << "in the order of their numbers: " << list.out;
+    // The heading, then a line a port in the order of their numbers, the
+    // device in its column.
+    EXPECT_EQ(list.out.rfind("PORT  KIND", 0), 0u) << list.out;
+    const std::size_t com1 = list.out.find('\n') + 1;
+    EXPECT_EQ(list.out.find("COM1  ", com1), com1) << "in the order of their numbers: " << list.out;
+    const std::size_t com6 = list.out.find("\nCOM6  ");
+    ASSERT_NE(com6, std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("\\Device\\Serial", com6), list.out.find("  \\Device\\Serial", com6) + 2) << list.out;
+    EXPECT_EQ(list.out.find("\\Device\\Serial", com1) - com1, list.out.find("\\Device\\Serial", com6) - com6 - 1)
+        << "the device column aligned: " << list.out;
 }
 
 // The console in a real terminal: Wine's console in a tmux pane takes the
@@ -369,9 +377,10 @@ TEST(WineRun, TheConsoleTakesKeysAndIgnoresAllButEscape) {
     EXPECT_TRUE(testing::wait_until([&] { return !read_file(status).empty(); }, 60s));
     EXPECT_EQ(read_file(status), "0\n");
     // The status line in the console: its last line in place of the others.
-    const std::string screen = pane.tmux("capture-pane -p");
+    const std::string screen = pane.tmux("capture-pane -p -J");
     EXPECT_EQ(screen.find(" cycles sent, "), std::string::npos) << screen;
     EXPECT_NE(screen.find("linepattern: sim: ended after "), std::string::npos) << screen;
+    EXPECT_NE(screen.find(", Escape pressed, "), std::string::npos) << screen;
     std::string txd;
     const auto frames = frames_of_trace(trace, txd);
     EXPECT_GE(frames.size(), past_keys);

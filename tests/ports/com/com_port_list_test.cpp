@@ -17,18 +17,22 @@ TEST(ComPortList, OrdersByNumberWithOtherNamesLast) {
     EXPECT_EQ(names, (std::vector<std::string>{"COM1", "COM2", "COM3", "COM10", "CNCA0"}));
 }
 
-TEST(ComPortList, ALineIsTheNameAndTheDeviceAsWindowsWritesThem) {
-    EXPECT_EQ(com_port_line({"COM3", "\\Device\\VCP0"}), "COM3  \\Device\\VCP0");
-    EXPECT_EQ(com_port_line({"COM3\n", "\\Device\\\x1b"}), "COM3\\n  \\Device\\\\e")
+TEST(ComPortList, ARowIsTheNameTheKindAndTheDeviceAsWindowsWritesThem) {
+    EXPECT_EQ(com_port_columns({"COM3", "\\Device\\VCP0"}),
+              (std::vector<std::string>{"COM3", "serial port", "\\Device\\VCP0"}));
+    EXPECT_EQ(com_port_columns({"COM3\n", "\\Device\\\x1b"}),
+              (std::vector<std::string>{"COM3\\n", "serial port", "\\Device\\\\e"}))
         << "control characters escaped, the backslashes as they are";
     // Device Manager's name where it has one.
-    EXPECT_EQ(com_port_line({"COM3", "\\Device\\VCP0", "USB Serial Port (COM3)"}),
-              "COM3  \\Device\\VCP0  USB Serial Port (COM3)");
+    EXPECT_EQ(com_port_columns({"COM3", "\\Device\\VCP0", "USB Serial Port (COM3)"}),
+              (std::vector<std::string>{"COM3", "USB Serial Port (COM3)", "\\Device\\VCP0"}));
 }
 
-TEST(ComPortList, TheListIsALineAPort) {
+TEST(ComPortList, TheListIsAHeadingAndARowAPortAligned) {
     EXPECT_EQ(com_port_lines({{"COM1", "\\Device\\Serial0"}, {"COM3", "\\Device\\VCP0", "USB Serial Port (COM3)"}}),
-              "COM1  \\Device\\Serial0\nCOM3  \\Device\\VCP0  USB Serial Port (COM3)\n");
+              "PORT  KIND                    DEVICE\n"
+              "COM1  serial port             \\Device\\Serial0\n"
+              "COM3  USB Serial Port (COM3)  \\Device\\VCP0\n");
     EXPECT_EQ(com_port_lines({}), "") << "no ports, no lines";
 }
 

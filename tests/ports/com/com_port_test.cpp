@@ -162,6 +162,8 @@ TEST(ComPort, IsGoneOnceItNoLongerAnswersForItsLines) {
     ASSERT_TRUE(gone.failed());
     EXPECT_EQ(gone.status(), EX_IOERR);
     EXPECT_EQ(gone.message(), "COM5: the port failed during the run: " + system_message(ERROR_BAD_COMMAND));
+    EXPECT_TRUE(gone.went_away());
+    EXPECT_FALSE(port->close_releases_break()) << "what CloseHandle does to the break is not known";
 }
 
 TEST(ComPort, ALineChangesWithOneCallAndOnlyWhenItChanges) {

@@ -50,6 +50,8 @@ public:
     std::string locks;  // the lock folder; empty: none kept
     std::string lock_folder() override { return locks; }
     std::string kernel_name(dev_t) override { return "ttyUSB0"; }
+    std::string driver = "ftdi_sio";  // the hardware's driver
+    std::string driver_name(dev_t) override { return driver; }
 
     // A real descriptor, of /dev/null, so that the platform's look at the
     // port (a poll) sees a device that is there.

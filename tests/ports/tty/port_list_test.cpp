@@ -79,7 +79,8 @@ TEST_F(FakeMachine, MarksThePortTheSystemConsoleIsOn) {
     write(folder_.path("proc/consoles"), "tty0                 -WU (E  p  )    4:7\nttyS0                -W- (EC p a)    4:64");
     const auto ports = list_serial_ports(folder_.path("sys"), folder_.path("dev"), folder_.path("proc"));
     ASSERT_EQ(ports.size(), 2u);
-    EXPECT_EQ(port_line(ports[0]), folder_.path("dev/ttyS0") + "  serial  system console");
+    EXPECT_EQ(port_columns(ports[0]),
+              (std::vector<std::string>{folder_.path("dev/ttyS0"), "16550A UART (serial)", "", "system console"}));
     EXPECT_FALSE(ports[1].console) << "the adapter is not";
 }
 
@@ -91,9 +92,29 @@ TEST_F(FakeMachine, MarksAPortThatALockHolds) {
     const auto ports =
         list_serial_ports(folder_.path("sys"), folder_.path("dev"), folder_.path("proc"), folder_.path("lock"));
     ASSERT_EQ(ports.size(), 2u);
-    EXPECT_EQ(port_line(ports[0]), folder_.path("dev/ttyS0") + "  serial");
-    const std::string line = port_line(ports[1]);
-    EXPECT_EQ(line.substr(line.rfind("  ")), "  in use (process " + std::to_string(getppid()) + ")") << line;
+    EXPECT_EQ(port_columns(ports[0]).back(), "") << "a stale lock marks nothing";
+    EXPECT_EQ(port_columns(ports[1]).back(), "in use (process " + std::to_string(getppid()) + ")");
+}
+
+// The kind in plain words: the UART the kernel reports by its type, or
+// the driver where there is no type; a USB adapter with what it says of
+// itself, whatever of that it says.
+TEST(PortKind, SaysWhatThePortIsInPlainWords) {
+    const struct {
+        SerialPortInfo port;
+        const char* kind;
+    } cases[] = {
+        {{"/dev/ttyS0", "serial8250", 4}, "16550A UART (serial8250)"},
+        {{"/dev/ttyS1", "serial8250", 1}, "8250 UART (serial8250)"},
+        {{"/dev/ttyS2", "exar_serial", 99}, "type 99 UART (exar_serial)"},
+        {{"/dev/ttyAMA0", "uart-pl011"}, "serial port (uart-pl011)"},
+        {{"/dev/ttyX0", ""}, "serial port"},
+        {{"/dev/ttyACM0", "cdc_acm", 0, "2341:0043", "Arduino (www.arduino.cc)", "", ""},
+         "USB adapter (cdc_acm) 2341:0043 Arduino (www.arduino.cc)"},
+        {{"/dev/ttyUSB1", "ch341-uart", 0, "1a86:7523", "", "USB Serial", "\x1b"},
+         "USB adapter (ch341-uart) 1a86:7523 USB Serial, serial \\e"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(port_kind(c.port), c.kind) << c.port.path;
 }
 
 TEST(SystemConsole, ItsDevicesAreDevConsoleAndThoseProcConsolesLists) {
@@ -137,10 +158,20 @@ TEST_F(FakeMachine, ListsThePortsThereAreWithWhatTheySayOfThemselves) {
     // No /proc/consoles in the fake machine: no console on any port.
     const auto ports = list_serial_ports(folder_.path("sys"), folder_.path("dev"), folder_.path("proc"));
     ASSERT_EQ(ports.size(), 2u) << "no placeholder, no virtual terminal";
-    EXPECT_EQ(port_line(ports[0]), folder_.path("dev/ttyS0") + "  serial");
-    EXPECT_EQ(port_line(ports[1]), folder_.path("dev/ttyUSB0") + "  ftdi_sio  0403:6001  FTDI  FT232R USB UART  A12345  " +
-                                       folder_.path("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0"));
-    EXPECT_EQ(port_lines(ports), port_line(ports[0]) + "\n" + port_line(ports[1]) + "\n") << "one line a port";
+    EXPECT_EQ(port_columns(ports[0]),
+              (std::vector<std::string>{folder_.path("dev/ttyS0"), "16550A UART (serial)", "", ""}));
+    const std::string by_id = folder_.path("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0");
+    EXPECT_EQ(port_columns(ports[1]),
+              (std::vector<std::string>{folder_.path("dev/ttyUSB0"),
+                                        "USB adapter (ftdi_sio) 0403:6001 FTDI FT232R USB UART, serial A12345", by_id,
+                                        ""}));
+    // A heading, then a line a port, aligned.
+    const std::string kind_width(std::string("USB adapter (ftdi_sio) 0403:6001 FTDI FT232R USB UART, serial A12345").size(), ' ');
+    const std::string path_width(folder_.path("dev/ttyUSB0").size(), ' ');
+    EXPECT_EQ(port_lines(ports),
+              "PORT" + path_width.substr(4) + "  KIND" + kind_width.substr(4) + "  BY-ID" + std::string(by_id.size() - 5, ' ') +
+                  "  NOTE\n" + folder_.path("dev/ttyS0") + "    16550A UART (serial)\n" + folder_.path("dev/ttyUSB0") +
+                  "  USB adapter (ftdi_sio) 0403:6001 FTDI FT232R USB UART, serial A12345  " + by_id + "\n");
     EXPECT_EQ(port_lines({}), "") << "no ports, no lines";
 }
 

@@ -284,6 +284,24 @@ TEST(TtyPort, AFailureDuringTheRunIsReportedNotSwallowed) {
         EXPECT_EQ(failed.message(),
                   std::string("/dev/ttyUSB0: the port went away (unplugged?): ") + std::strerror(error));
         EXPECT_EQ(failed.status(), EX_IOERR);
+        EXPECT_TRUE(failed.went_away()) << "the port says it went away";
+    }
+}
+
+// Only the 8250's driver is known to clear the break when the port is
+// closed; a USB adapter's (ftdi_sio keeps it) or an unknown driver
+// leaves it as written, and the port says which.
+TEST(TtyPort, SaysWhetherItsCloseReleasesTheBreak) {
+    const struct {
+        const char* driver;
+        bool releases;
+    } cases[] = {{"serial8250", true}, {"ftdi_sio", false}, {"cp210x", false}, {"", false}};
+    for (const auto& c : cases) {
+        FakeSerialCalls kernel;
+        kernel.driver = c.driver;
+        PortOpening opening = open_tty_port("/dev/ttyS1", kernel);
+        ASSERT_NE(opening.port, nullptr) << c.driver;
+        EXPECT_EQ(opening.port->close_releases_break(), c.releases) << c.driver;
     }
 }
 
