@@ -34,6 +34,12 @@ target_sources(linepattern_hosted PRIVATE
   src/platform/windows/local_clock.cpp
   src/platform/windows/windows_system.cpp)
 target_link_libraries(linepattern_hosted PUBLIC winmm)
+# Every program made of it (linepattern.exe, the benchmark's, the unit
+# tests Wine runs) carries the C++ library, libgcc and winpthreads in it,
+# so that it needs only the DLLs every Windows has. A target's option, so
+# that a distributor's -DCMAKE_EXE_LINKER_FLAGS=... adds to it rather
+# than replacing it.
+target_link_options(linepattern_hosted INTERFACE -static)
 target_link_libraries(linepattern_ports PUBLIC setupapi)
 
 # The version resource Explorer shows, from the project's version.
