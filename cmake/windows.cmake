@@ -95,9 +95,10 @@ set(CPACK_PACKAGE_VENDOR "linepattern")
 set(CPACK_SYSTEM_NAME windows-x86_64)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_STRIP_FILES ON)
-# A source package of the tree alone: no build folder, no git, nothing
+# A source package of the tree alone: no build folder, no git (nor the
+# .git file of a worktree, which points into another checkout), nothing
 # dpkg-buildpackage left.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/build[^/]*/" "/obj-[^/]*/" "/node_modules/" "/debian/linepattern/"
+set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/[.]git$" "/build[^/]*/" "/obj-[^/]*/" "/node_modules/" "/debian/linepattern/"
     "/debian/[.]debhelper/")
 include(CPack)
