@@ -47,8 +47,10 @@ enable_language(RC)
 configure_file(docs/windows/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/version.rc @ONLY)
 add_executable(linepattern src/platform/windows/main.cpp ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
 target_link_libraries(linepattern PRIVATE linepattern_hosted linepattern_warnings)
-# wmain: the command line in UTF-16.
-target_link_options(linepattern PRIVATE -municode)
+# wmain: the command line in UTF-16. No time stamp in the PE header, so
+# that the same sources link to the same bytes; the ZIP's stripped copy
+# carries the release's date instead (see the packaging below).
+target_link_options(linepattern PRIVATE -municode -Wl,--no-insert-timestamp)
 
 # The program with a time-of-day service that spins, for
 # scripts/bench-clock-wine: only in a build with the benchmarks.
@@ -95,6 +97,22 @@ set(CPACK_PACKAGE_VENDOR "linepattern")
 set(CPACK_SYSTEM_NAME windows-x86_64)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_STRIP_FILES ON)
+# The same sources pack to the same bytes, wherever and whenever they are
+# built. Every time the package records is the release's, the date of
+# debian/changelog's newest entry (as dpkg-buildpackage takes it for the
+# Debian package), unless SOURCE_DATE_EPOCH names another: the ZIP's
+# entries and the time stamp that strip writes into linepattern.exe.
+# strip-nondeterminism then puts the entries in the order of their names,
+# where CPack takes them as the file system lists its folder, and their
+# times in UTC, where CPack writes local time.
+find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
+find_program(STRIP_NONDETERMINISM strip-nondeterminism REQUIRED)
+execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${PROJECT_SOURCE_DIR}/debian/changelog -S Timestamp
+  OUTPUT_VARIABLE CPACK_LINEPATTERN_RELEASE_TIME OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog)
+set(CPACK_LINEPATTERN_STRIP_NONDETERMINISM ${STRIP_NONDETERMINISM})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_release_time.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_normalize_zip.cmake)
 # A source package of the tree alone: no build folder, no git (nor the
 # .git file of a worktree, which points into another checkout), nothing
 # dpkg-buildpackage left.
