@@ -67,22 +67,34 @@ add_custom_command(OUTPUT ${manual_text}
   COMMAND ${CMAKE_COMMAND} -DIN=${manual_text}.lf -DOUT=${manual_text} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
   DEPENDS ${PROJECT_SOURCE_DIR}/docs/linepattern.1 ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
   VERBATIM)
-# A README for Windows users, the licence, and the notices of the runtime
-# linked into linepattern.exe (mingw-w64's, its winpthreads', GCC's), as
-# the Debian packages that ship them give them.
+# A README for Windows users and the licence.
 set(readme_text ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
 set(licence_text ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
-set(notices_text ${CMAKE_CURRENT_BINARY_DIR}/NOTICES.txt)
-set(runtime_notices /usr/share/doc/mingw-w64-x86-64-dev/copyright
-                    /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright)
-add_custom_command(OUTPUT ${readme_text} ${licence_text} ${notices_text}
+add_custom_command(OUTPUT ${readme_text} ${licence_text}
   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/docs/windows/README.txt -DOUT=${readme_text}
           -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/LICENSE -DOUT=${licence_text} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
-  COMMAND ${CMAKE_COMMAND} "-DIN=${runtime_notices}" -DOUT=${notices_text} -DHEAD=1
-          -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/windows/README.txt ${PROJECT_SOURCE_DIR}/LICENSE ${runtime_notices}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/windows/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
           ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+  VERBATIM)
+# The notices of what the link put into linepattern.exe of GCC's and
+# mingw-w64's runtime, each once, from the copyright files of the Debian
+# packages that hold it (cmake/runtime_notices.py), made anew at every
+# link from the linker's map.
+set(notices_text ${CMAKE_CURRENT_BINARY_DIR}/NOTICES.txt)
+execute_process(COMMAND ${PROJECT_SOURCE_DIR}/cmake/runtime_notices.py --help RESULT_VARIABLE notices_run
+                OUTPUT_QUIET ERROR_QUIET)
+if(notices_run)
+  message(FATAL_ERROR "cmake/runtime_notices.py cannot run: NOTICES.txt needs Debian's python3 with "
+                      "python3-debian (scripts/install-deps installs it)")
+endif()
+set(link_map ${CMAKE_CURRENT_BINARY_DIR}/linepattern.map)
+target_link_options(linepattern PRIVATE -Wl,-Map=${link_map})
+add_custom_command(OUTPUT ${notices_text}
+  COMMAND ${PROJECT_SOURCE_DIR}/cmake/runtime_notices.py --map ${link_map} --build ${CMAKE_CURRENT_BINARY_DIR}
+          --objdump ${CMAKE_OBJDUMP} --output ${notices_text}.lf
+  COMMAND ${CMAKE_COMMAND} -DIN=${notices_text}.lf -DOUT=${notices_text} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+  DEPENDS linepattern ${PROJECT_SOURCE_DIR}/cmake/runtime_notices.py ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
   VERBATIM)
 add_custom_target(windows_texts ALL DEPENDS ${manual_text} ${readme_text} ${licence_text} ${notices_text})
 
