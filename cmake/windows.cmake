@@ -3,7 +3,8 @@
 # (src/platform/windows), linepattern.exe, and the ZIP package.
 
 # printf as C99 says (%zu, %lld), not as the old msvcrt does; and the
-# Windows API of Windows 7 onwards.
+# Windows API of Windows 7 (6.1) onwards, the oldest Windows the program
+# is for (README.txt says so; linepattern.exe's PE header too, below).
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1 _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
 
 # The Windows helpers; their folder on the include path gives printable.h
@@ -49,8 +50,12 @@ add_executable(linepattern src/platform/windows/main.cpp ${CMAKE_CURRENT_BINARY_
 target_link_libraries(linepattern PRIVATE linepattern_hosted linepattern_warnings)
 # wmain: the command line in UTF-16. No time stamp in the PE header, so
 # that the same sources link to the same bytes; the ZIP's stripped copy
-# carries the release's date instead (see the packaging below).
-target_link_options(linepattern PRIVATE -municode -Wl,--no-insert-timestamp)
+# carries the release's date instead (see the packaging below). The PE
+# header names Windows 7 (6.1), as _WIN32_WINNT does, where ld would
+# write 5.2: so that an older Windows refuses the program at once rather
+# than start it and miss a function (GetTickCount64 is Vista's).
+target_link_options(linepattern PRIVATE -municode -Wl,--no-insert-timestamp
+  -Wl,--major-subsystem-version,6,--minor-subsystem-version,1,--major-os-version,6,--minor-os-version,1)
 
 # The program with a time-of-day service that spins, for
 # scripts/bench-clock-wine: only in a build with the benchmarks.
@@ -67,15 +72,18 @@ add_custom_command(OUTPUT ${manual_text}
   COMMAND ${CMAKE_COMMAND} -DIN=${manual_text}.lf -DOUT=${manual_text} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
   DEPENDS ${PROJECT_SOURCE_DIR}/docs/linepattern.1 ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
   VERBATIM)
-# A README for Windows users and the licence.
+# A README for Windows users, which names the folder the ZIP unpacks to
+# (the ZIP's name, less .zip: CPack's packages hold a folder so named),
+# and the licence.
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-windows-x86_64)
+set(PACKAGE_FOLDER ${CPACK_PACKAGE_FILE_NAME})
+configure_file(docs/windows/README.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt.lf @ONLY)
 set(readme_text ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
 set(licence_text ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
 add_custom_command(OUTPUT ${readme_text} ${licence_text}
-  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/docs/windows/README.txt -DOUT=${readme_text}
-          -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+  COMMAND ${CMAKE_COMMAND} -DIN=${readme_text}.lf -DOUT=${readme_text} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/LICENSE -DOUT=${licence_text} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/windows/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
-          ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+  DEPENDS ${readme_text}.lf ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
   VERBATIM)
 # The notices of what the link put into linepattern.exe of GCC's and
 # mingw-w64's runtime, each once, from the copyright files of the Debian
@@ -106,7 +114,6 @@ endif()
 
 set(CPACK_PACKAGE_NAME linepattern)
 set(CPACK_PACKAGE_VENDOR "linepattern")
-set(CPACK_SYSTEM_NAME windows-x86_64)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_STRIP_FILES ON)
 # The same sources pack to the same bytes, wherever and whenever they are
