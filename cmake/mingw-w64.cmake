@@ -13,5 +13,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Static: the .exe needs only the DLLs every Windows has.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# The programs are linked static by their targets (cmake/windows.cmake),
+# not here: CMAKE_EXE_LINKER_FLAGS on the command line would replace it.
