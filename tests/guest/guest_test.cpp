@@ -25,6 +25,9 @@
 #ifndef LINEPATTERN_GUEST_FOLDER
 #error "LINEPATTERN_GUEST_FOLDER is where the guest's files go"
 #endif
+#ifndef LINEPATTERN_CLOCK_STEP
+#error "LINEPATTERN_CLOCK_STEP names the helper that steps the guest's clock"
+#endif
 
 namespace linepattern {
 namespace {
@@ -41,7 +44,7 @@ class Guest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const std::string folder = LINEPATTERN_GUEST_FOLDER;
-        guest_.boot(LINEPATTERN_GUEST_SCRIPT, folder, {LINEPATTERN_STATIC_BINARY, folder});
+        guest_.boot(LINEPATTERN_GUEST_SCRIPT, folder, {LINEPATTERN_STATIC_BINARY, folder, LINEPATTERN_CLOCK_STEP});
         if (guest_.skipped()) return;
         writes_ = testing::parse_serial_log(guest_.file("serial.log"));
         text_ = testing::marker_text(writes_);
@@ -250,29 +253,58 @@ TEST_F(Guest, TheSystemConsoleIsRefusedByAnyName) {
     EXPECT_NE(guest_.console().find("@@done@@"), std::string::npos) << "the console still works after them";
 }
 
-// A machine without a serial port: --list-ports prints nothing, and says
-// so to a person on standard error.
+// Milliseconds from "SECONDS.NANOSECONDS" (nine decimals) to `to`; 0 if
+// either is not such a time.
+std::int64_t ms_between(const std::string& from, const std::string& to) {
+    const std::regex time(R"(([0-9]+)\.([0-9]{9}))");
+    std::smatch a, b;
+    if (!std::regex_match(from, a, time) || !std::regex_match(to, b, time)) return 0;
+    return (std::stoll(b[1].str()) - std::stoll(a[1].str())) * 1000 +
+           (std::stoll(b[2].str()) - std::stoll(a[2].str())) / 1'000'000;
+}
+
 // The wall clock set back an hour while the program slept in a pause
 // (guest's init): the step cancels the sleep and that pause ends at once,
 // as the driver's test ends it at a reading below its start; the cycle
 // goes on at its pace. An absolute sleep that a step did not end would
-// have lasted the hour.
+// have lasted the hour, and a relative one its length. The helper steps
+// the clock as the program goes to sleep, so the step lies in a pause.
+// Frames are cut every sixteen bits, not at rests: the pause the step
+// ends may be as short as the rests within a frame.
 TEST_F(Guest, AClockSetBackEndsThePauseItSleptInAtOnce) {
+    EXPECT_EQ(console_field("status", "clock-step-helper"), "0") << console_field("stderr", "clock-step-helper");
     EXPECT_EQ(console_field("status", "clock-step"), "143");
-    const auto frames = testing::decode_frames(testing::parse_vcd(guest_file("step.vcd")), 20 * testing::trace_units_per_ms);
+    const std::string trace = guest_file("step.vcd");
+    auto frames = testing::decode_frames(testing::parse_vcd(trace), 0);
+    if (!frames.empty() && frames.back().bits != 16) frames.pop_back();  // cut short by the signal
     ASSERT_GE(frames.size(), 12u) << "two seconds of frames, one of them after the step";
     std::uint64_t shortest = UINT64_MAX;
-    int short_pauses = 0;
-    for (std::size_t i = 1; i < frames.size(); ++i) {
+    std::size_t short_pauses = 0, after = 0;  // after: the frame that ended the short pause
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << i;
+        if (i == 0) continue;
         const std::uint64_t rest = frames[i].first_edge - frames[i - 1].last_edge;
         shortest = std::min(shortest, rest);
-        short_pauses += rest < 90 * testing::trace_units_per_ms;
+        if (rest < 90 * testing::trace_units_per_ms) {
+            ++short_pauses;
+            after = i;
+        }
         EXPECT_LT(rest, 200 * testing::trace_units_per_ms) << "no pause lasts past its length: " << i;
     }
-    EXPECT_EQ(short_pauses, 1) << "the pause the step fell in, ended at once; the shortest rest "
-                               << shortest / testing::trace_units_per_ms << " ms";
+    // Where the step lay by the wall clock, which the trace's time 0 is
+    // given on: near, not exact, for the two clocks are read apart.
+    std::smatch zero;
+    std::regex_search(trace, zero, std::regex(R"(\$comment time 0 is ([0-9.]+) s after)"));
+    EXPECT_EQ(short_pauses, 1u) << "the pause the step fell in, ended at once; the shortest rest "
+                                << shortest / testing::trace_units_per_ms << " ms, the step near "
+                                << ms_between(zero.size() > 1 ? zero[1].str() : "", console_field("at", "clock-step"))
+                                << " ms, the short pause at "
+                                << (after == 0 ? 0 : frames[after - 1].last_edge / testing::trace_units_per_ms)
+                                << " ms";
 }
 
+// A machine without a serial port: --list-ports prints nothing, and says
+// so to a person on standard error.
 TEST_F(Guest, ListingNoPortsSaysSo) {
     EXPECT_NE(guest_.console().find("@@list-none-status 0@@"), std::string::npos);
     EXPECT_NE(guest_.console().find("@@list-none-out @@"), std::string::npos);
