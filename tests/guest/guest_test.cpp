@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "guest/frame_rate.h"
 #include "guest/guest_console.h"
 #include "guest/serial_log.h"
 #include "support/expected_frames.h"
@@ -39,6 +40,7 @@ using testing::mcr;
 using testing::read_file;
 using testing::RegisterWrite;
 using testing::runs_as_one;
+using testing::writes_per_second;
 
 class Guest : public ::testing::Test {
 protected:
@@ -183,18 +185,6 @@ TEST_F(Guest, AFileCapabilityLetsAUserDriveTheUart) {
     EXPECT_EQ(console_field("stderr", "io-nocap"),
               "linepattern: io: permission denied: port I/O needs root or CAP_SYS_RAWIO");
     EXPECT_TRUE(run_writes("io-nocap").empty()) << "nothing written without the right";
-}
-
-// Register writes per second within a frame, from the guest's traces:
-// 45 writes lie between a frame's first and last rising edge of DTR.
-double writes_per_second(const std::string& vcd_text) {
-    const auto vcd = testing::parse_vcd(vcd_text);
-    EXPECT_TRUE(vcd.errors.empty());
-    const auto frames = testing::decode_frames(vcd, 20 * testing::trace_units_per_ms);
-    EXPECT_EQ(frames.size(), 4u);
-    double total = 0;
-    for (const auto& frame : frames) total += 45.0 / (static_cast<double>(frame.last_edge - frame.first_edge) / 1e9);
-    return frames.empty() ? 0 : total / static_cast<double>(frames.size());
 }
 
 int syscall_count(const std::string& strace, const std::string& name) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "guest/frame_rate.h"
 #include "guest/guest_console.h"
 #include "support/expected_frames.h"
 #include "support/frame_decoder.h"
@@ -22,6 +23,7 @@ namespace linepattern {
 namespace {
 
 using testing::read_file;
+using testing::writes_per_second;
 
 // FTDI vendor requests, as QEMU logs them.
 constexpr int reset = 0x4000, set_modem_control = 0x4001, set_baud_rate = 0x4003, set_data = 0x4004;
@@ -225,16 +227,6 @@ int transfers_of(const std::vector<Transfer>& run, int request) {
         count += in_break && transfer.request == request;
     }
     return count;
-}
-
-// Register writes per second within a frame, from a trace: 45 writes lie
-// between a frame's first and last rising edge of DTR.
-double writes_per_second(const std::string& vcd_text) {
-    const auto frames = testing::decode_frames(testing::parse_vcd(vcd_text), 20 * testing::trace_units_per_ms);
-    EXPECT_EQ(frames.size(), 4u);
-    double total = 0;
-    for (const auto& frame : frames) total += 45.0 / (static_cast<double>(frame.last_edge - frame.first_edge) / 1e9);
-    return frames.empty() ? 0 : total / static_cast<double>(frames.size());
 }
 
 // Side by side in one run, on each host controller: the program against
