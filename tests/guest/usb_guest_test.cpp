@@ -207,7 +207,7 @@ TEST_F(UsbGuest, ASignalInAFrameEndsTheRunAtTheEndOfTheFrame) {
                 frames.push_back(frame->value);
             }
         }
-        ASSERT_GE(frames.size(), 4u) << name << ": a second of the cycle";
+        ASSERT_GE(frames.size(), 4u) << name << ": the whole cycle sent before the signal";
         for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], testing::frames_in_order[i % 4]) << name;
         const auto partial = decoder.finish();
         EXPECT_FALSE(partial.has_value()) << name << ": " << partial->bits << " bits of a frame";
