@@ -23,8 +23,10 @@ timespec hundredths_after(const timespec& time, std::uint32_t hundredths) {
 
 }  // namespace
 
-bool TimeSource::sleep_until(const timespec& deadline, int) {
-    const long long left = nanoseconds_of(deadline) - nanoseconds_of(now());
+bool TimeSource::sleep_until(const timespec& deadline, const timespec& from, int) {
+    const long long at = nanoseconds_of(now());
+    if (at < nanoseconds_of(from)) return false;  // set back since `from`
+    const long long left = nanoseconds_of(deadline) - at;
     if (left > 0) sleep_for(static_cast<long>(left));
     return false;
 }
@@ -45,7 +47,7 @@ ClockFields TimeOfDayService::read(int watched) {
         // with the clock's.
         const std::uint32_t end = pause_end_count(hundredths_of(start_), length_);
         const std::uint32_t ahead = (end + hundredths_per_day - hundredths_of(reading)) % hundredths_per_day;
-        watched_reported_ = source_.sleep_until(hundredths_after(time, ahead), watched);
+        watched_reported_ = source_.sleep_until(hundredths_after(time, ahead), time, watched);
         slept_ = true;
         time = source_.now();
         reading = source_.local_fields(time);

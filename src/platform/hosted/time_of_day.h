@@ -43,9 +43,12 @@ public:
     // Sleeps until the clock now() reads shows `deadline`, or the
     // descriptor `watched` (-1: none) reports a hang-up or an error; may
     // return early (a signal, a step of the clock). Returns whether
-    // `watched` reported. This one sleeps for the time left, relative
-    // to now(): a step of the clock meanwhile cannot stretch it.
-    virtual bool sleep_until(const timespec& deadline, int watched);
+    // `watched` reported. `from` is the reading the deadline was reckoned
+    // from: a clock that reads earlier than it once the sleep is set up
+    // was set back in between, which no timer armed after the step
+    // reports, so the sleep ends at once instead of lasting the step.
+    // This one sleeps for the time left, relative to now().
+    virtual bool sleep_until(const timespec& deadline, const timespec& from, int watched);
 };
 
 // The platform's own clocks (each platform defines it).

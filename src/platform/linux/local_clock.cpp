@@ -48,12 +48,15 @@ public:
     // as well (set back, an absolute sleep would last until the clock came
     // round again). The port's descriptor is watched in the same ppoll,
     // for its hang-up. Two system calls: the timer's setting and the poll.
-    bool sleep_until(const timespec& deadline, int watched) override {
+    bool sleep_until(const timespec& deadline, const timespec& from, int watched) override {
         if (timer_ < 0) timer_ = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC);
         const itimerspec setting{{0, 0}, deadline};
         if (timer_ < 0 || timerfd_settime(timer_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &setting, nullptr) != 0) {
-            return TimeSource::sleep_until(deadline, watched);
+            return TimeSource::sleep_until(deadline, from, watched);
         }
+        // A step back between the reading and the arming cancels nothing:
+        // the timer only hears of steps made after it was armed.
+        if (now_before(from)) return false;
         pollfd waited[2] = {{timer_, POLLIN, 0}, {watched, 0, 0}};
         const int count = ppoll(waited, watched >= 0 ? 2 : 1, nullptr, nullptr);
         if (count <= 0) return false;  // a signal

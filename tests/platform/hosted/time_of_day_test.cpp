@@ -182,5 +182,23 @@ TEST(TimeOfDayService, ALateWakeUpOnlyDelaysTheEnd) {
     EXPECT_LE(lasted, 111 * 1'000'000);
 }
 
+// Where the clock reads earlier than the reading the deadline was
+// reckoned from, it was set back in between: the sleep for the time left
+// would last the step, so there is none.
+TEST(TimeOfDayService, ASleepReckonedFromALaterReadingThanTheClocksIsNone) {
+    VirtualTime time;
+    const std::int64_t hour = 3'600LL * 1'000'000'000;
+    const auto at = [](std::int64_t ns) {
+        return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    };
+    const timespec from = at(time.ns + hour);
+    EXPECT_FALSE(time.sleep_until(at(time.ns + hour + 100'000'000), from, -1));
+    EXPECT_EQ(time.sleeps, 0);
+    const timespec now = at(time.ns);
+    time.sleep_until(at(time.ns + 100'000'000), now, -1);
+    EXPECT_EQ(time.sleeps, 1) << "reckoned from a reading at or before the clock's, it sleeps";
+    EXPECT_LE(time.longest_sleep, 100'000'000);
+}
+
 }  // namespace
 }  // namespace linepattern

@@ -61,8 +61,8 @@ public:
         }
         if (sleeps_pass) ns += nanoseconds + wake_up_delay;
     }
-    bool sleep_until(const timespec& deadline, int watched) override {
-        TimeSource::sleep_until(deadline, watched);
+    bool sleep_until(const timespec& deadline, const timespec& from, int watched) override {
+        TimeSource::sleep_until(deadline, from, watched);
         return watched >= 0 && watched_reports && watched_reports(watched);
     }
 };

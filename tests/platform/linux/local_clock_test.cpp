@@ -32,13 +32,13 @@ TEST(LocalClock, SleepsToTheDeadlineWhileTheWatchedDescriptorStaysQuiet) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     const timespec deadline = in(50ms);
-    EXPECT_FALSE(system_time_source().sleep_until(deadline, ends[0]));
+    EXPECT_FALSE(system_time_source().sleep_until(deadline, in(0ms), ends[0]));
     const long long late = late_ns(deadline);
     EXPECT_GE(late, 0) << "not before its time";
     EXPECT_LT(late, 1'000'000'000) << "and not far after";  // the figure is the benchmark's
     // And without a descriptor.
     const timespec next = in(20ms);
-    EXPECT_FALSE(system_time_source().sleep_until(next, -1));
+    EXPECT_FALSE(system_time_source().sleep_until(next, in(0ms), -1));
     EXPECT_GE(late_ns(next), 0);
     close(ends[0]);
     close(ends[1]);
@@ -52,10 +52,21 @@ TEST(LocalClock, AHangUpOnTheWatchedDescriptorEndsTheSleepAtOnce) {
         close(ends[1]);
     });
     const timespec deadline = in(60s);
-    EXPECT_TRUE(system_time_source().sleep_until(deadline, ends[0]));
+    EXPECT_TRUE(system_time_source().sleep_until(deadline, in(0ms), ends[0]));
     EXPECT_LT(late_ns(deadline), -30'000'000'000LL) << "long before the deadline";
     unplug.join();
     close(ends[0]);
+}
+
+// The clock set back between the reading a deadline was reckoned from
+// and the timer's arming: no timer reports that step, so the sleep looks
+// at the clock once armed and ends at once, where it would otherwise
+// last the hour the clock went back. (A reading an hour ahead of the
+// clock stands for the clock set back an hour after it.)
+TEST(LocalClock, AClockSetBackBeforeTheSleepIsArmedEndsItAtOnce) {
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_FALSE(system_time_source().sleep_until(in(1h + 100ms), in(1h), -1));
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 10s) << "not the hour";
 }
 
 }  // namespace
