@@ -27,17 +27,17 @@ PortResult PortResult::removal(int status, std::string message) {
 PortResult port_failure(int status, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::string message = vformatted(format, arguments);
+    PortResult result = PortResult::failure(status, vformatted(format, arguments));
     va_end(arguments);
-    return PortResult::failure(status, std::move(message));
+    return result;
 }
 
 PortResult port_removal(int status, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::string message = vformatted(format, arguments);
+    PortResult result = PortResult::removal(status, vformatted(format, arguments));
     va_end(arguments);
-    return PortResult::removal(status, std::move(message));
+    return result;
 }
 
 PortResult PortBackend::run_failure(const char* reason) const {
