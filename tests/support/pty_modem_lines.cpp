@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
-// A pseudo-terminal with modem lines, for running the Windows build's
-// COM port under Wine: preloaded (LD_PRELOAD) into Wine's processes, it
+// A pseudo-terminal with modem lines, for running a port on a pty: the
+// Linux program's tty port, or the Windows build's COM port under Wine.
+// Preloaded (LD_PRELOAD) into the program (or Wine's processes), it
 // answers TIOCMGET, TIOCMSET, TIOCMBIS and TIOCMBIC for pty descriptors,
-// which the kernel refuses (ENOTTY), from lines of its own, and logs
+// which the kernel refuses (ENOTTY), from lines of its own. With
+// LINEPATTERN_MODEM_LOOPBACK=1 a loopback plug is on the pty: DSR and
+// DCD follow DTR, CTS follows RTS, as TIOCMGET reports them. It logs
 // each of them and each break call, one line per call, to the file named
 // by LINEPATTERN_MODEM_LOG:
 //   MSET dtr rts     the lines after a TIOCMSET/TIOCMBIS/TIOCMBIC (0 or 1)
@@ -59,6 +62,16 @@ void log_line(const char* what, int bits) {
     close(log);
 }
 
+// The inputs a loopback plug, if there is one, wires to the outputs.
+int with_plug(int outputs) {
+    const char* plug = std::getenv("LINEPATTERN_MODEM_LOOPBACK");
+    if (plug == nullptr || std::strcmp(plug, "1") != 0) return outputs;
+    int inputs = outputs & ~(TIOCM_DSR | TIOCM_CD | TIOCM_CTS | TIOCM_RI);
+    if (outputs & TIOCM_DTR) inputs |= TIOCM_DSR | TIOCM_CD;
+    if (outputs & TIOCM_RTS) inputs |= TIOCM_CTS;
+    return inputs;
+}
+
 }  // namespace
 
 extern "C" int ioctl(int fd, unsigned long request, ...) {
@@ -69,7 +82,7 @@ extern "C" int ioctl(int fd, unsigned long request, ...) {
     if (is_pty(fd)) {
         int* bits = static_cast<int*>(argument);
         switch (request) {
-            case TIOCMGET: *bits = lines; log_line("MGET", lines); return 0;
+            case TIOCMGET: *bits = with_plug(lines); log_line("MGET", lines); return 0;
             case TIOCMSET: lines = *bits; log_line("MSET", lines); return 0;
             case TIOCMBIS: lines |= *bits; log_line("MSET", lines); return 0;
             case TIOCMBIC: lines &= ~*bits; log_line("MSET", lines); return 0;
