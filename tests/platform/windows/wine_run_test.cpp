@@ -284,6 +284,29 @@ TEST(WineRun, AComPortMappedToAPtyFollowsTheCycleLineByLine) {
     EXPECT_EQ(folded, expected);
 }
 
+// The line check through Wine's COM port: GetCommModemStatus reaches
+// the pty's lines, and the results are the Linux program's, with the
+// plug and without.
+TEST(WineRun, TheLineCheckOnAComPortFindsTheLoopbackPlug) {
+    WinePrefix wine;
+    Pty plugged_pty, bare_pty;
+    wine.map("COM5", plugged_pty.name());
+    wine.map("COM6", bare_pty.name());
+    const auto check = [&](const char* port, bool plug) {
+        Launch launch = wine.launch({"--check-lines", "--port", port, "--no-input"});
+        launch.environment.push_back("LD_PRELOAD=" LINEPATTERN_PTY_MODEM_LINES);
+        if (plug) launch.environment.push_back("LINEPATTERN_MODEM_LOOPBACK=1");
+        return launch;
+    };
+    const Finished with_plug = Running(check("COM5", true)).wait(120s);
+    const Finished without = Running(check("COM6", false)).wait(120s);
+    EXPECT_EQ(with_plug.exit_status, 0) << with_plug.err;
+    EXPECT_EQ(with_plug.out, "DTR: followed by DSR, DCD\nRTS: followed by CTS\nTxD: followed by no input line\n");
+    EXPECT_EQ(without.exit_status, 0) << without.err;
+    EXPECT_EQ(without.out,
+              "DTR: followed by no input line\nRTS: followed by no input line\nTxD: followed by no input line\n");
+}
+
 // (A port in use, 75, is the unit tests' to show: Wine lets a second
 // process open a serial device that the first opened for itself alone.)
 TEST(WineRun, ListsTheComPortsWindowsHas) {
