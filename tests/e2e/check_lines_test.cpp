@@ -4,10 +4,13 @@
 // and by SIGTERM, in order, as a run's.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sysexits.h>
 
 #include <string>
 
 #include "support/process.h"
+#include "support/pty.h"
+#include "support/tmux_pane.h"
 #include "support/vcd_reader.h"
 
 namespace linepattern {
@@ -82,6 +85,43 @@ TEST(CheckLines, AByte27EndsItEarlyInOrder) {
     EXPECT_EQ(vcd.wires.at("DTR").value_at(vcd.last_time), '0');
     EXPECT_EQ(vcd.wires.at("RTS").value_at(vcd.last_time), '0');
     EXPECT_EQ(vcd.wires.at("TXD").value_at(vcd.last_time), '1');
+}
+
+// Escape from the keyboard, in a real terminal, ends the check in the
+// state it is pressed in, as it ends a run: status 0, every line off,
+// no results, the cause named.
+TEST(CheckLines, EscapeFromTheKeyboardEndsItInOrder) {
+    if (!testing::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    TemporaryFolder folder;
+    const std::string in = "cd '" + folder.path("") + "' && ";
+    testing::TmuxPane pane(in + "'" LINEPATTERN_BINARY "' --check-lines --port sim:loopback --status --trace t.vcd"
+                                " > out 2> err; echo $? > status; sleep 60");
+    ASSERT_TRUE(testing::wait_until(
+        [&] { return read_file(folder.path("err")).find("checking RTS: on (1 of 2)") != std::string::npos; }, 30s))
+        << read_file(folder.path("err"));
+    pane.send_keys("Escape");
+    ASSERT_TRUE(testing::wait_until([&] { return !read_file(folder.path("status")).empty(); }, 30s));
+    EXPECT_EQ(read_file(folder.path("status")), "0\n");
+    EXPECT_EQ(read_file(folder.path("out")), "");
+    const std::string err = read_file(folder.path("err"));
+    EXPECT_NE(err.find("linepattern: sim:loopback: check ended early, Escape pressed, 0:00:0"), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("checking TxD"), std::string::npos) << "ended in the RTS states: " << err;
+    const testing::Vcd vcd = testing::parse_vcd(read_file(folder.path("t.vcd")));
+    ASSERT_TRUE(vcd.errors.empty()) << vcd.errors.front();
+    EXPECT_EQ(vcd.wires.at("RTS").changes.back().second, '0');
+    EXPECT_EQ(vcd.wires.at("DTR").value_at(vcd.last_time), '0');
+    EXPECT_EQ(vcd.wires.at("TXD").value_at(vcd.last_time), '1');
+}
+
+// A port without modem lines is refused as a run's opening refuses it,
+// before the check begins: a pty, whose lines nothing answers here.
+TEST(CheckLines, APortWithoutModemLinesIsRefused) {
+    testing::Pty pty;
+    const Finished finished = Running(Launch{{"--check-lines", "--port", pty.name(), "--no-input"}}).wait(30s);
+    EXPECT_EQ(finished.exit_status, EX_UNAVAILABLE) << finished.err;
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err, "linepattern: " + pty.name() + ": not a serial port with modem-control lines\n");
 }
 
 // SIGTERM in the break ends the check at once, in order: the break
