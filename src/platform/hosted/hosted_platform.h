@@ -60,6 +60,9 @@ public:
     // What the check holds now, in words, shown at once on the status
     // line; and that it went through every step.
     void show_check_step(std::string text);
+    // The check has begun: from here on the status line, its last line
+    // included, speaks of the check and not of cycles.
+    void begin_check() { check_step_ = "checking"; }
     void note_check_done() { check_done_ = true; }
     // A write at the end, whose failure cannot end the program again.
     void write_port_at_end(std::uint16_t port, std::uint8_t value);

@@ -132,6 +132,7 @@ void CheckClosing::write_closing() {
 std::vector<CheckSample> run_line_check(HostedPlatform& platform) {
     std::vector<CheckSample> samples;
     const bool reads_inputs = platform.port_reads_inputs();
+    platform.begin_check();
     for (const CheckStep& step : check_steps()) {
         write_step(platform, step);
         const std::uint64_t start = platform.now_ns();

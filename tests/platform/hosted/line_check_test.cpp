@@ -224,6 +224,7 @@ TEST(LineCheck, EndsEarlyAsARunEndsWithEveryLineOff) {
         std::size_t states_sampled;
     } cases[] = {
         {"Escape in the break", StandardInput::console, {}, EndCause::Kind::escape_key, "Escape pressed", 5},
+        {"Escape at once", StandardInput::console, {}, EndCause::Kind::escape_key, "Escape pressed", 0},
         {"a byte 27", StandardInput::not_a_device, {'A', 'B', 27}, EndCause::Kind::byte_27, "byte 27 read", 3},
         {"the end of input", StandardInput::not_a_device, {'A'}, EndCause::Kind::end_of_input, "end of input", 2},
     };
@@ -236,7 +237,7 @@ TEST(LineCheck, EndsEarlyAsARunEndsWithEveryLineOff) {
         // Keys typed as the break goes on (the first state's two writes,
         // then one a state): a key ignored, then Escape.
         if (c.input == StandardInput::console) {
-            port.act_at = 7;
+            port.act_at = c.states_sampled == 0 ? 2 : 7;
             port.action = [&system] { system.keys = {key_a, escape}; };
         }
         VirtualTime time;
