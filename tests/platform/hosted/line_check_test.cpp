@@ -209,12 +209,13 @@ TEST(LineCheck, TheStatusLineNamesEachStateAndItsInputs) {
     }
 }
 
+constexpr Keystroke key_a{'a', 0x1E};
+constexpr Keystroke escape{27, 1};
+
 // Escape, a byte 27 and the end of input end the check as they end a run,
 // with status 0, but at once: every line off, the break released, the
 // status line's last line naming the cause; no results.
 TEST(LineCheck, EndsEarlyAsARunEndsWithEveryLineOff) {
-    constexpr Keystroke key_a{'a', 0x1E};
-    constexpr Keystroke escape{27, 1};
     const struct {
         const char* what;
         StandardInput input;
