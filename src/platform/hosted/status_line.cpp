@@ -92,6 +92,12 @@ std::string status_text(const char* port, const RunFacts& facts, std::uint64_t r
         doing = ended ? ": ended after " + cycles + (why.empty() ? "" : ", " + why) : ": " + cycles + " sent";
     }
     std::string rest = doing + ", " + running_time(running_ns);
+    // A state of the check with every input named is long: on a terminal
+    // it gives up its time, which its "(1 of 2)" stands for, before the
+    // port's name gives up more than its last characters.
+    if (width != 0 && !ended && !facts.check.empty() && characters("linepattern: ...port" + rest) > width) {
+        rest = doing;
+    }
     // The check's own text names the break while it runs.
     if (facts.check.empty() || ended) rest += ", " + std::string(break_text(facts.txd, ended, facts.close_releases_break));
     // The check sends no frame: a device's outputs would say nothing.
