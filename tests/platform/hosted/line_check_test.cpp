@@ -228,6 +228,7 @@ TEST(LineCheck, EndsEarlyAsARunEndsWithEveryLineOff) {
         {"Escape at once", StandardInput::console, {}, EndCause::Kind::escape_key, "Escape pressed", 0},
         {"a byte 27", StandardInput::not_a_device, {'A', 'B', 27}, EndCause::Kind::byte_27, "byte 27 read", 3},
         {"the end of input", StandardInput::not_a_device, {'A'}, EndCause::Kind::end_of_input, "end of input", 2},
+        {"input empty, as /dev/null", StandardInput::not_a_device, {}, EndCause::Kind::end_of_input, "end of input", 1},
     };
     for (const auto& c : cases) {
         ScriptedSystem system;
