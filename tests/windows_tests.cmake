@@ -48,6 +48,7 @@ windows_test(ports_test
 
 windows_test(platform_test
   platform/hosted/hosted_platform_test.cpp
+  platform/hosted/line_check_test.cpp
   platform/hosted/options_test.cpp
   platform/hosted/time_of_day_test.cpp
   platform/windows/console_control_test.cpp

@@ -27,6 +27,13 @@ struct DeviceOutputs {
     std::uint16_t known = 0;
 };
 
+// The modem-status inputs a port reads, one bit each, in the order the
+// program names them: DSR, CTS, DCD, RI.
+inline constexpr std::uint8_t input_dsr = 0x01;
+inline constexpr std::uint8_t input_cts = 0x02;
+inline constexpr std::uint8_t input_dcd = 0x04;
+inline constexpr std::uint8_t input_ri = 0x08;
+
 // What a port operation came to: done, or a failure that carries the
 // sysexits status it ends the program with and its one line, naming
 // what failed. It is made where the failure is known, so that nobody
@@ -71,6 +78,17 @@ public:
     virtual bool device_outputs(DeviceOutputs& outputs) const {
         (void)outputs;
         return false;
+    }
+
+    // Whether the port reads its modem-status inputs (read_inputs): a
+    // serial port does; the default is a port that has none.
+    virtual bool reads_inputs() const { return false; }
+
+    // The inputs asserted now, as input_* bits; none on a port without
+    // them. A serial device can vanish here as at a write.
+    virtual PortResult read_inputs(std::uint8_t& inputs) {
+        inputs = 0;
+        return {};
     }
 
     // The end of the run: completes what the port keeps.

@@ -13,7 +13,9 @@ namespace linepattern {
 
 namespace {
 
-bool is_sim(const char* name) { return std::strcmp(name, "sim") == 0; }
+// The simulated port, bare or with a loopback plug on it.
+constexpr const char* sim_with_loopback = "sim:loopback";
+bool is_sim(const char* name) { return std::strcmp(name, "sim") == 0 || std::strcmp(name, sim_with_loopback) == 0; }
 
 const NamedPort* named_port(const char* name) {
     for (std::size_t i = 0; i < system_ports.named_count; ++i) {
@@ -25,7 +27,7 @@ const NamedPort* named_port(const char* name) {
 PortOpening open_backend(const char* name, GiveUpRights give_up_rights) {
     if (is_sim(name)) {
         PortOpening opening;
-        opening.port = std::make_unique<SimPort>();
+        opening.port = std::make_unique<SimPort>(std::strcmp(name, sim_with_loopback) == 0);
         return opening;
     }
     if (const NamedPort* port = named_port(name)) return port->open(give_up_rights);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The one table that knows every port of a build, and the trace that can
-// wrap any of them: sim, which every build has, then the system's own
+// wrap any of them: sim (and sim:loopback, with a loopback plug), which every build has, then the system's own
 // ports (system_ports.h: on Linux io and serial devices by path, on
 // Windows COMn).
 #pragma once

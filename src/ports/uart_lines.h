@@ -21,6 +21,8 @@ struct LineLevels {
 inline constexpr std::uint16_t uart_base = 0x3F8;
 inline constexpr std::uint16_t lcr_port = uart_base + 3;
 inline constexpr std::uint16_t mcr_port = uart_base + 4;
+// The Modem Status Register, read only by the line check.
+inline constexpr std::uint16_t msr_port = uart_base + 6;
 
 class UartLines {
 public:

@@ -16,13 +16,14 @@
 namespace linepattern {
 namespace {
 
-// What completing `words` (as bash splits them, "=" a word of its own)
+// What completing `words` (as bash splits them, "=" and ":" words of their own)
 // gives, one a line, sorted, through bash-completion's loader, in `folder`.
 std::string completed(const testing::TemporaryFolder& folder, const std::vector<std::string>& words) {
     std::string array, line;
     for (const std::string& word : words) {
         array += " '" + word + "'";
-        line += (line.empty() || word == "=" || line.back() == '=' ? "" : " ") + word;
+        const bool joined = line.empty() || word == "=" || word == ":" || line.back() == '=' || line.back() == ':';
+        line += (joined ? "" : " ") + word;
     }
     const std::string script = folder.path("complete.sh");
     std::ofstream(script) << "source /usr/share/bash-completion/bash_completion\n"
@@ -60,11 +61,13 @@ TEST(Completion, AsItsLoaderFindsItCompletesEachPlace) {
         {{program, "--po"}, "--port\n"},
         {{program, "--l"}, "--list-ports\n"},
         {{program, "--st"}, "--status\n"},
-        {{program, "--port", "s"}, "sim\n"},
+        {{program, "--ch"}, "--check-lines\n"},
+        {{program, "--port", "s"}, "sim\nsim:loopback\n"},
+        {{program, "--port", "sim", ":", "l"}, "loopback\n"},  // bash has split the colon off
         {{program, "-p", "i"}, "io\n"},
-        {{program, "--port", "=", "s"}, "sim\n"},
+        {{program, "--port", "=", "s"}, "sim\nsim:loopback\n"},
         {{program, "--port", "/"}, listed.empty() ? "\n" : listed},
-        {{program, "s"}, "sim\n"},  // the port on its own
+        {{program, "s"}, "sim\nsim:loopback\n"},  // the port on its own
         {{program, "--port", "P"}, "\n"},  // the heading of --list-ports is no port
         {{program, "--trace", "r"}, "rest.txt\nrun.vcd\n"},
         {{program, "--trace", "=", "ru"}, "run.vcd\n"},

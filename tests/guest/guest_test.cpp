@@ -26,6 +26,9 @@
 #ifndef LINEPATTERN_GUEST_FOLDER
 #error "LINEPATTERN_GUEST_FOLDER is where the guest's files go"
 #endif
+#ifndef LINEPATTERN_PTY_MODEM_LINES
+#error "LINEPATTERN_PTY_MODEM_LINES names the shim that gives the first port's pty its plug"
+#endif
 #ifndef LINEPATTERN_CLOCK_STEP
 #error "LINEPATTERN_CLOCK_STEP names the helper that steps the guest's clock"
 #endif
@@ -46,7 +49,8 @@ class Guest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const std::string folder = LINEPATTERN_GUEST_FOLDER;
-        guest_.boot(LINEPATTERN_GUEST_SCRIPT, folder, {LINEPATTERN_STATIC_BINARY, folder, LINEPATTERN_CLOCK_STEP});
+        guest_.boot(LINEPATTERN_GUEST_SCRIPT, folder,
+                    {LINEPATTERN_STATIC_BINARY, folder, LINEPATTERN_CLOCK_STEP, LINEPATTERN_PTY_MODEM_LINES});
         if (guest_.skipped()) return;
         writes_ = testing::parse_serial_log(guest_.file("serial.log"));
         text_ = testing::marker_text(writes_);
@@ -118,6 +122,38 @@ TEST_F(Guest, TheUartItselfGetsExactlyTheWritesOfTheCycle) {
         EXPECT_EQ(mcr_values, expected_mcr(c.cycles)) << name;
         EXPECT_EQ(lcr_after, c.released ? std::vector<int>{0} : std::vector<int>{}) << name;
     }
+}
+
+// The line check on the first port, whose far end has a loopback plug
+// (run-guest: QEMU's side of the port is a host pty whose modem lines
+// the shim wires DTR to DSR and DCD, RTS to CTS). Through the kernel's
+// driver and through the UART's own Modem Status Register the guest
+// shows the plug as wired: QEMU's 16550 reports the far end's lines in
+// its MSR, so both read DSR and DCD on with DTR, CTS with RTS, nothing
+// with the break. At the UART itself the writes are exactly the check's:
+// every line off, then each output alone on and off, twice, then the
+// closing writes, which change nothing.
+TEST_F(Guest, TheLineCheckFindsThePlugThroughTheDriverAndTheUart) {
+    for (const char* name : {"check-ttyS0", "check-io"}) {
+        EXPECT_EQ(console_field("status", name), "0") << name << ": " << guest_file(std::string(name) + ".err");
+        EXPECT_EQ(guest_file(std::string(name) + ".out"),
+                  "DTR: followed by DSR, DCD\nRTS: followed by CTS\nTxD: followed by no input line\n")
+            << name;
+        const std::string err = guest_file(std::string(name) + ".err");
+        EXPECT_NE(err.find(": checking DTR: on (1 of 2), inputs DSR, DCD, 0:00:01\n"), std::string::npos) << err;
+        EXPECT_NE(err.find(": checking RTS: on (2 of 2), inputs CTS, 0:00:09\n"), std::string::npos) << err;
+        EXPECT_NE(err.find(": checking TxD: break on (1 of 2), inputs none, 0:00:05\n"), std::string::npos) << err;
+        EXPECT_NE(err.find(": check done, 0:00:13, break off"), std::string::npos) << err;
+    }
+    std::vector<std::pair<int, int>> writes;
+    for (const RegisterWrite& write : run_writes("check-io")) writes.emplace_back(write.offset, write.value);
+    std::vector<std::pair<int, int>> expected = {{lcr, 0}, {mcr, 0}};
+    for (int round = 0; round < 2; ++round) {
+        const std::vector<std::pair<int, int>> states = {{mcr, 1}, {mcr, 0}, {mcr, 2}, {mcr, 0}, {lcr, 0x40}, {lcr, 0}};
+        expected.insert(expected.end(), states.begin(), states.end());
+    }
+    expected.insert(expected.end(), {{lcr, 0}, {mcr, 0}});
+    EXPECT_EQ(writes, expected);
 }
 
 TEST_F(Guest, TheKernelDriverGetsTheSameLineLevels) {

@@ -26,6 +26,30 @@ TEST(PortTable, SimIsEveryBuildsOwnAndNeedsNothing) {
     EXPECT_FALSE(needs_rights_to_open("sim"));
 }
 
+// sim:loopback is the same port with a loopback plug on it: it reads
+// inputs, through the trace too; the bare one reads none.
+TEST(PortTable, SimWithALoopbackPlugReadsInputsTracedOrNot) {
+    testing::TemporaryFolder folder;
+    const std::string trace = folder.path("t.vcd");
+    for (const char* trace_path : {static_cast<const char*>(nullptr), trace.c_str()}) {
+        PortOpening opening = open_port("sim:loopback", trace_path, no_rights_to_give_up);
+        ASSERT_NE(opening.port, nullptr) << opening.message;
+        EXPECT_STREQ(opening.port->name(), "sim:loopback");
+        EXPECT_TRUE(opening.port->reads_inputs());
+        testing::RegisterWriter platform{*opening.port};
+        platform.write_port(mcr_port, mcr_rts);
+        std::uint8_t inputs = 0;
+        EXPECT_FALSE(opening.port->read_inputs(inputs).failed());
+        EXPECT_EQ(inputs, input_cts);
+        EXPECT_FALSE(opening.port->finish().failed());
+        EXPECT_EQ(device_path_of("sim:loopback"), nullptr);
+        PortOpening bare = open_port("sim", trace_path, no_rights_to_give_up);
+        ASSERT_NE(bare.port, nullptr);
+        EXPECT_FALSE(bare.port->reads_inputs());
+        EXPECT_FALSE(bare.port->finish().failed());
+    }
+}
+
 // Any name the table does not know goes to the system's own ports, which
 // refuse a port that is not there with its name and what to do.
 TEST(PortTable, ANameItDoesNotKnowIsTheSystemsToRefuse) {

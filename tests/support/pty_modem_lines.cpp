@@ -11,6 +11,9 @@
 //   MSET dtr rts     the lines after a TIOCMSET/TIOCMBIS/TIOCMBIC (0 or 1)
 //   MGET dtr rts     what a TIOCMGET answered
 //   SBRK / CBRK      TIOCSBRK / TIOCCBRK (passed on to the pty)
+// With LINEPATTERN_MODEM_LOG_TIMES=1 each line ends in one more field,
+// the time of the call in nanoseconds of CLOCK_MONOTONIC, for a reader
+// of the timing; without it the lines are as above.
 // Other descriptors and requests go to the C library untouched.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -18,6 +21,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,14 +50,22 @@ bool is_pty(int fd) {
 void log_line(const char* what, int bits) {
     const char* path = std::getenv("LINEPATTERN_MODEM_LOG");
     if (path == nullptr) return;
-    char line[64];
+    char line[96];
     int length;
     if (bits < 0) {
-        length = std::snprintf(line, sizeof line, "%s\n", what);
+        length = std::snprintf(line, sizeof line, "%s", what);
     } else {
-        length = std::snprintf(line, sizeof line, "%s %d %d\n", what, (bits & TIOCM_DTR) ? 1 : 0,
+        length = std::snprintf(line, sizeof line, "%s %d %d", what, (bits & TIOCM_DTR) ? 1 : 0,
                                (bits & TIOCM_RTS) ? 1 : 0);
     }
+    const char* times = std::getenv("LINEPATTERN_MODEM_LOG_TIMES");
+    if (times != nullptr && std::strcmp(times, "1") == 0) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " %lld",
+                                static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+    }
+    length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "\n");
     // One write per line with O_APPEND: whole lines from any thread.
     const int log = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (log < 0) return;

@@ -27,6 +27,7 @@ public:
         std::uint16_t port;
         std::uint8_t value;
         LineLevels lines;
+        std::uint64_t at;  // what `clock` read as it arrived (0 without one)
     };
 
     // What reached the port, in order; a failing write does not.
@@ -53,11 +54,18 @@ public:
     PortResult finish_result;
     // What close_releases_break answers.
     bool releases_break = false;
+    // Where the writes' times come from, if anywhere.
+    std::function<std::uint64_t()> clock;
+    // The inputs the port reads, from the lines as the last write left
+    // them; without it, the port has none.
+    std::function<std::uint8_t(const LineLevels&)> inputs;
+    // How many times the inputs were read.
+    int input_reads = 0;
 
     PortResult write_port(std::uint16_t port, std::uint8_t value, const LineLevels& lines) override {
         const std::size_t number = ++attempts_;
         if (number == fail_at) return failure.failed() ? failure : run_failure(std::strerror(EIO));
-        writes.push_back({port, value, lines});
+        writes.push_back({port, value, lines, clock ? clock() : 0});
         device_.follow(lines);
         if (number == act_at && action) action();
         return {};
@@ -72,6 +80,13 @@ public:
     PortResult finish() override {
         ++finishes;
         return finish_result;
+    }
+
+    bool reads_inputs() const override { return static_cast<bool>(inputs); }
+    PortResult read_inputs(std::uint8_t& read) override {
+        ++input_reads;
+        read = inputs ? inputs(writes.empty() ? LineLevels{} : writes.back().lines) : 0;
+        return {};
     }
 
     int watch_descriptor() const override { return watched; }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/hosted/hosted_platform.h"
 
+#include <utility>
+
 #include "driver/stop_key.h"
 #include "platform/hosted/orderly_end.h"
 
@@ -18,7 +20,35 @@ RunFacts HostedPlatform::run_facts() const {
     facts.txd = lines_.levels().txd;
     facts.has_device = port_.device_outputs(facts.device);
     facts.close_releases_break = port_.close_releases_break();
+    facts.check = check_step_;
+    facts.check_done = check_done_;
     return facts;
+}
+
+std::uint8_t HostedPlatform::read_inputs() {
+    std::uint8_t inputs = 0;
+    if (const PortResult result = port_.read_inputs(inputs); result.failed()) end_.port_failed(result);
+    return inputs;
+}
+
+// The check's holds are waits in short slices: a key, a signal or a port
+// gone away is acted on within one, as the pause acts on them.
+void HostedPlatform::wait(std::uint64_t ns) {
+    act_on_events();
+    clock_.source().sleep_for(static_cast<long>(ns));
+    act_on_events();
+    if (const PortResult result = port_.idle(); result.failed()) end_.port_failed(result);
+    if (const PortResult result = port_.gone(); result.failed()) end_.port_failed(result);
+}
+
+void HostedPlatform::show_check_step(std::string text) {
+    check_step_ = std::move(text);
+    if (status_ != nullptr) status_->at_step();
+}
+
+void HostedPlatform::write_port_at_end(std::uint16_t port, std::uint8_t value) {
+    lines_.write(port, value);
+    (void)port_.write_port(port, value, lines_.levels());
 }
 
 bool HostedPlatform::no_input() const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "driver/platform.h"
 #include "platform/hosted/host_system.h"
@@ -46,6 +47,26 @@ public:
 
     RunFacts run_facts() const override;
 
+    // The line check's operations (line_check.h), beside the stop test's.
+    // Whether the port reads its inputs, and those asserted now (input_*
+    // bits); a port that fails ends the run.
+    bool port_reads_inputs() const { return port_.reads_inputs(); }
+    std::uint8_t read_inputs();
+    // Now on a clock that never steps, and a wait of at most `ns`, after
+    // which the events noted are acted on and the port is looked at (its
+    // trace written out, its removal found).
+    std::uint64_t now_ns() { return clock_.source().monotonic_ns(); }
+    void wait(std::uint64_t ns);
+    // What the check holds now, in words, shown at once on the status
+    // line; and that it went through every step.
+    void show_check_step(std::string text);
+    // The check has begun: from here on the status line, its last line
+    // included, speaks of the check and not of cycles.
+    void begin_check() { check_step_ = "checking"; }
+    void note_check_done() { check_done_ = true; }
+    // A write at the end, whose failure cannot end the program again.
+    void write_port_at_end(std::uint16_t port, std::uint8_t value);
+
 private:
     void act_on_events() {
         if (take_events_noted()) system_.act_on_events(end_);
@@ -61,6 +82,8 @@ private:
     StatusLine* status_;
     UartLines lines_;  // the one model of the lines, handed to the port with each write
     unsigned long cycles_sent_ = 0;  // stop tests begun: cycles sent whole
+    std::string check_step_;         // the line check's, in words; empty in a run
+    bool check_done_ = false;
 };
 
 static_assert(Platform<HostedPlatform>);

@@ -11,7 +11,7 @@
 namespace linepattern {
 
 const char* const usage_line =
-    "usage: linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N] [--status] [--list-ports] [--help] [--version] "
+    "usage: linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N] [--status] [--check-lines] [--list-ports] [--help] [--version] "
     "[PORT]";
 
 namespace {
@@ -42,6 +42,7 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
         {"no-input", no_argument, nullptr, 'n'},
         {"cycles", required_argument, nullptr, 'c'},
         {"status", no_argument, nullptr, 's'},
+        {"check-lines", no_argument, nullptr, 'k'},
         {nullptr, 0, nullptr, 0},
     };
     const auto refuse = [&](const std::string& what) {
@@ -68,6 +69,7 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
             case 'l': options.action = Options::Action::list_ports; break;
             case 'n': options.no_input = true; break;
             case 's': options.status = true; break;
+            case 'k': options.check_lines = true; break;
             case 'c':
                 if (!cycle_count(optarg, options.cycles)) {
                     return refuse("option '--cycles' needs a whole number from 1 to 1000000000, not '" +
@@ -103,6 +105,8 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
     }
     if (optind < argc) return refuse("unexpected argument '" + printable(argv[optind]) + "'");
     if (options.port[0] == '\0') return refuse("the port name is empty");
+    // The check sends no cycle to count.
+    if (options.check_lines && options.cycles != 0) return refuse("option '--cycles' does not go with '--check-lines'");
     if (options.trace != nullptr && options.trace[0] == '\0') return refuse("the trace file name is empty");
     return 0;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The command line every platform shares:
 //   linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N]
-//               [--status] [--list-ports] [--help] [--version] [PORT]
+//               [--status] [--check-lines] [--list-ports] [--help]
+//               [--version] [PORT]
 // Each platform gives its own default port and help text.
 #pragma once
 
@@ -22,6 +23,8 @@ struct Options {
     unsigned long cycles = 0;
     // A line on standard error that tells how the run goes.
     bool status = false;
+    // Instead of the cycle, the check of the port's lines (line_check.h).
+    bool check_lines = false;
 };
 
 // The usage line, without a newline.

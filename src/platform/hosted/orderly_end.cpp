@@ -42,10 +42,23 @@ int print(const char* text) {
 OrderlyEnd::OrderlyEnd(ExitFunction exit_function)
     : exit_function_(exit_function != nullptr ? exit_function : std::exit) {}
 
+void OrderlyEnd::make_closing_writes() {
+    if (closing_ == nullptr) return;
+    ClosingWrites* const writes = closing_;
+    closing_ = nullptr;
+    if (cause_.kind != EndCause::Kind::port_gone && cause_.kind != EndCause::Kind::port_failed) writes->write_closing();
+}
+
+void OrderlyEnd::write_last_status_line() {
+    make_closing_writes();
+    if (status_ != nullptr) status_->at_end(cause_);
+}
+
 void OrderlyEnd::put_right(int& status) {
     // A failure while ending must not loop back into this part.
     if (!ending_) {
         ending_ = true;
+        make_closing_writes();
         if (status_ != nullptr) status_->at_end(cause_);
         if (console_ != nullptr) console_->restore();
         if (port_ != nullptr) {
@@ -69,7 +82,7 @@ void OrderlyEnd::finish(int status) {
 }
 
 void OrderlyEnd::end_with_message(int status, const std::string& message) {
-    if (status_ != nullptr && !ending_) status_->at_end(cause_);
+    if (!ending_) write_last_status_line();
     write_standard(stderr, "linepattern: " + message + "\n");
     finish(status);
 }

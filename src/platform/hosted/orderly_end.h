@@ -25,6 +25,19 @@ protected:
     ~ConsoleState() = default;
 };
 
+// What a run writes to its port as it ends, before the status line's
+// last line and the port's finish: the line check leaves its outputs low
+// and the break released, however it ends. A run of the cycle has none.
+class ClosingWrites {
+public:
+    // Writes that must not end the program again: a failure is left
+    // unsaid, as the end is under way.
+    virtual void write_closing() = 0;
+
+protected:
+    ~ClosingWrites() = default;
+};
+
 class OrderlyEnd {
 public:
     using ExitFunction = void (*)(int status);
@@ -36,6 +49,9 @@ public:
     // The status line's last line comes first at the end, before any
     // message of it.
     void attach_status(StatusLine* status) { status_ = status; }
+    // Made at every end but a failure of the port itself, which would
+    // fail them again.
+    void attach_closing_writes(ClosingWrites* writes) { closing_ = writes; }
 
     // Why the run ends, as whoever decides it knows it: the last one
     // noted is what the status line's last line names.
@@ -46,6 +62,11 @@ public:
     // finish (a trace that cannot be completed) turns the status into
     // EX_IOERR, with a message.
     [[noreturn]] void finish(int status);
+
+    // The status line's last line, now, for an end that has more to say
+    // after it (the line check's results on standard output); finish then
+    // writes it no more.
+    void write_last_status_line();
 
     // One line on stderr, "linepattern: " and the text, then finish; the
     // cause noted is a failure.
@@ -64,6 +85,8 @@ public:
     [[noreturn]] void port_failed(const PortResult& failure);
 
 private:
+    // The closing writes, once, unless the port failed.
+    void make_closing_writes();
     // The console and the port put right, and what is left of standard
     // output flushed; a failure turns a status of 0 into EX_IOERR.
     void put_right(int& status);
@@ -75,6 +98,7 @@ private:
     ConsoleState* console_ = nullptr;
     PortBackend* port_ = nullptr;
     StatusLine* status_ = nullptr;
+    ClosingWrites* closing_ = nullptr;
     bool ending_ = false;
     EndCause cause_;
 };

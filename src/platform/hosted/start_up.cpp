@@ -13,6 +13,7 @@
 #include "driver/stop_key.h"
 #include "platform/hosted/host_system.h"
 #include "platform/hosted/hosted_platform.h"
+#include "platform/hosted/line_check.h"
 #include "platform/hosted/no87.h"
 #include "platform/hosted/orderly_end.h"
 #include "platform/hosted/run_program.h"
@@ -42,7 +43,9 @@ std::string help_text() {
            "                    standard output)\n"
            "      --no-input    read no key and no byte: only a signal or --cycles ends it\n"
            "      --cycles N    end after N cycles, as Escape does, the break released\n"
-           "      --status      show on standard error how the run goes\n" +
+           "      --status      show on standard error how the run goes\n"
+           "      --check-lines instead of the cycle, hold DTR, RTS and TxD's break on\n"
+           "                    alone in turn and say which inputs followed each\n" +
            system_text.list_option_help +
            "  -h, --help        show this help and exit\n"
            "  -V, --version     show the version and exit\n" +
@@ -131,6 +134,16 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
                             RunLimits{options.no_input, options.cycles}, status.get());
     end.attach_console(system.get());
     stop_key_start_up(platform);
+    if (options.check_lines) {
+        // Its outputs low and the break released however it ends; its
+        // results after the status line's last line, which they would
+        // otherwise follow on the same terminal line.
+        CheckClosing closing(platform);
+        end.attach_closing_writes(&closing);
+        const std::vector<CheckSample> samples = run_line_check(platform);
+        end.write_last_status_line();
+        end.finish(print(check_results(samples).c_str()));
+    }
     drive_cycle(platform);
     end.finish(0);  // not reached: the drive cycle ends the program itself
 }

@@ -83,11 +83,25 @@ std::string status_text(const char* port, const RunFacts& facts, std::uint64_t r
                         std::size_t width, const EndCause& cause) {
     const std::string cycles = std::to_string(facts.cycles) + (facts.cycles == 1 ? " cycle" : " cycles");
     const std::string why = ended ? end_cause_text(cause) : std::string();
-    std::string rest = (ended ? ": ended after " + cycles + (why.empty() ? "" : ", " + why)
-                              : ": " + cycles + " sent") +
-                       ", " + running_time(running_ns) + ", " +
-                       break_text(facts.txd, ended, facts.close_releases_break);
-    if (facts.has_device) rest += ", device " + device_text(facts.device);
+    std::string doing;
+    if (!facts.check.empty()) {
+        doing = ended ? std::string(facts.check_done ? ": check done" : ": check ended early") +
+                            (why.empty() ? "" : ", " + why)
+                      : ": " + facts.check;
+    } else {
+        doing = ended ? ": ended after " + cycles + (why.empty() ? "" : ", " + why) : ": " + cycles + " sent";
+    }
+    std::string rest = doing + ", " + running_time(running_ns);
+    // A state of the check with every input named is long: on a terminal
+    // it gives up its time, which its "(1 of 2)" stands for, before the
+    // port's name gives up more than its last characters.
+    if (width != 0 && !ended && !facts.check.empty() && characters("linepattern: ...port" + rest) > width) {
+        rest = doing;
+    }
+    // The check's own text names the break while it runs.
+    if (facts.check.empty() || ended) rest += ", " + std::string(break_text(facts.txd, ended, facts.close_releases_break));
+    // The check sends no frame: a device's outputs would say nothing.
+    if (facts.has_device && facts.check.empty()) rest += ", device " + device_text(facts.device);
     const std::string head = "linepattern: ";
     std::string name = printable(port);
     if (width != 0 && characters(head + name + rest) > width) {
@@ -109,6 +123,10 @@ void StatusLine::at_pause() {
     const std::uint64_t now = clock_ns_();
     if (shown_ && now - shown_ns_ < interval_ns) return;
     write_line(false, now);
+}
+
+void StatusLine::at_step() {
+    if (!ended_) write_line(false, clock_ns_());
 }
 
 void StatusLine::at_end(const EndCause& cause) {

@@ -29,6 +29,11 @@ struct RunFacts {
     DeviceOutputs device;
     // The port's close releases a break left on (close_releases_break).
     bool close_releases_break = false;
+    // In the line check (--check-lines), what it holds now in words
+    // ("checking DTR: on (1 of 2), inputs DSR, DCD") and whether it went
+    // through every step; empty in a run of the cycle.
+    std::string check;
+    bool check_done = false;
 };
 
 class RunFactsSource {
@@ -48,7 +53,10 @@ protected:
 // most `width` characters when `width` is not 0: a long port name loses
 // its beginning. The last line is the exception where its other parts
 // alone are too long (a cause, a break released by the close): nothing
-// rewrites it, so it wraps, with the name whole.
+// rewrites it, so it wraps, with the name whole. In the line check the
+// cycles give way to its step: "linepattern: PORT: checking DTR: on (1
+// of 2), 0:00:03", and at the end "check done" or "check ended early"
+// with the cause.
 std::string status_text(const char* port, const RunFacts& facts, std::uint64_t running_ns, bool ended,
                         std::size_t width = 0, const EndCause& cause = {});
 
@@ -70,6 +78,10 @@ public:
 
     // A pause: the line, if one is due.
     void at_pause();
+
+    // A step of the line check: the line now, whatever the interval, and
+    // into a log too, a line a step, for a person to follow.
+    void at_step();
 
     // The end: the final line, once, naming `cause`.
     void at_end(const EndCause& cause = {});

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/hosted/time_of_day.h"
 
+#include <chrono>
+
 #include "driver/pause.h"
 
 namespace linepattern {
@@ -22,6 +24,12 @@ timespec hundredths_after(const timespec& time, std::uint32_t hundredths) {
 }
 
 }  // namespace
+
+std::uint64_t TimeSource::monotonic_ns() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
 
 bool TimeSource::sleep_until(const timespec& deadline, const timespec& from, int) {
     const long long at = nanoseconds_of(now());

@@ -49,6 +49,10 @@ public:
     // reports, so the sleep ends at once instead of lasting the step.
     // This one sleeps for the time left, relative to now().
     virtual bool sleep_until(const timespec& deadline, const timespec& from, int watched);
+    // Nanoseconds on a clock that never steps, for a hold measured in
+    // real time (the line check's); this one is the C++ library's steady
+    // clock.
+    virtual std::uint64_t monotonic_ns();
 };
 
 // The platform's own clocks (each platform defines it).
@@ -70,6 +74,9 @@ public:
     // One request of the time-of-day service; a sleep in it watches the
     // descriptor `watched` (-1: none).
     ClockFields read(int watched = -1);
+
+    // The clocks the readings come from, for a wait that is no pause.
+    TimeSource& source() const { return source_; }
 
     // Whether the last request slept, and whether its sleep ended because
     // `watched` reported.

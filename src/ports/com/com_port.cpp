@@ -101,6 +101,17 @@ PortResult ComPort::write_port(std::uint16_t port, std::uint8_t value, const Lin
     return error == 0 ? PortResult{} : call_failure(error);
 }
 
+PortResult ComPort::read_inputs(std::uint8_t& inputs) {
+    inputs = 0;
+    DWORD lines = 0;
+    if (const DWORD error = calls_.modem_status(handle_, lines); error != 0) return call_failure(error);
+    if (lines & MS_DSR_ON) inputs |= input_dsr;
+    if (lines & MS_CTS_ON) inputs |= input_cts;
+    if (lines & MS_RLSD_ON) inputs |= input_dcd;
+    if (lines & MS_RING_ON) inputs |= input_ri;
+    return {};
+}
+
 // A port that no longer answers for its lines has gone away, in the
 // words of any other failure.
 PortResult ComPort::gone() const {

@@ -28,6 +28,9 @@ public:
     ComPort& operator=(const ComPort&) = delete;
 
     PortResult write_port(std::uint16_t port, std::uint8_t value, const LineLevels& lines) override;
+    // DSR, CTS, DCD (RLSD) and RI, from one GetCommModemStatus.
+    bool reads_inputs() const override { return true; }
+    PortResult read_inputs(std::uint8_t& inputs) override;
     // A port that no longer answers for its modem lines (a USB adapter
     // unplugged): the error it answers with.
     PortResult gone() const override;

@@ -15,6 +15,7 @@ class SystemIoCalls final : public IoCalls {
 public:
     int allow(unsigned long from, unsigned long count) override { return ioperm(from, count, 1); }
     void out_byte(std::uint16_t port, std::uint8_t value) override { outb(value, port); }
+    std::uint8_t in_byte(std::uint16_t port) override { return inb(port); }
 };
 
 }  // namespace

@@ -13,6 +13,7 @@ public:
     // ioperm(from, count, 1): -1 with errno set on failure.
     virtual int allow(unsigned long from, unsigned long count) = 0;
     virtual void out_byte(std::uint16_t port, std::uint8_t value) = 0;
+    virtual std::uint8_t in_byte(std::uint16_t port) = 0;
 };
 
 // The real ones; null where this machine has no port I/O (not x86).

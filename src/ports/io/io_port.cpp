@@ -17,12 +17,25 @@ PortResult IoPort::write_port(std::uint16_t port, std::uint8_t value, const Line
     return {};
 }
 
+// The Modem Status Register's bits 4 to 7: CTS, DSR, RI and DCD.
+PortResult IoPort::read_inputs(std::uint8_t& inputs) {
+    const std::uint8_t status = calls_.in_byte(msr_port);
+    inputs = 0;
+    if (status & 0x10) inputs |= input_cts;
+    if (status & 0x20) inputs |= input_dsr;
+    if (status & 0x40) inputs |= input_ri;
+    if (status & 0x80) inputs |= input_dcd;
+    return {};
+}
+
 PortOpening open_io_port(IoCalls* calls, GiveUpRoot give_up_root) {
     if (calls == nullptr) {
         return refused(EX_UNAVAILABLE, "io: port I/O is not available on this machine (x86 only)");
     }
     static_assert(mcr_port == lcr_port + 1);
-    if (calls->allow(lcr_port, 2) != 0) {
+    // The MSR, for the line check's reads, apart: the LSR between them
+    // is never touched.
+    if (calls->allow(lcr_port, 2) != 0 || calls->allow(msr_port, 1) != 0) {
         const int error = errno;
         if (error == EPERM) {
             return refused(EX_NOPERM, "io: permission denied: port I/O needs root or CAP_SYS_RAWIO");

@@ -34,6 +34,8 @@ public:
     // behind: a viewer or tail -f sees the run as it goes, and a run
     // killed without warning leaves all but its last moments.
     PortResult idle() override;
+    bool reads_inputs() const override { return inner_->reads_inputs(); }
+    PortResult read_inputs(std::uint8_t& inputs) override { return inner_->read_inputs(inputs); }
     int watch_descriptor() const override { return inner_->watch_descriptor(); }
     PortResult gone() const override { return inner_->gone(); }
     bool close_releases_break() const override { return inner_->close_releases_break(); }

@@ -172,6 +172,17 @@ PortResult TtyPort::write_port(std::uint16_t port, std::uint8_t value, const Lin
     return {};
 }
 
+PortResult TtyPort::read_inputs(std::uint8_t& inputs) {
+    inputs = 0;
+    int bits = 0;
+    if (calls_.ioctl(fd_, TIOCMGET, &bits) != 0) return write_failure(errno);
+    if (bits & TIOCM_DSR) inputs |= input_dsr;
+    if (bits & TIOCM_CTS) inputs |= input_cts;
+    if (bits & TIOCM_CAR) inputs |= input_dcd;
+    if (bits & TIOCM_RNG) inputs |= input_ri;
+    return {};
+}
+
 PortOpening open_tty_port(const char* path, SerialCalls& calls) {
     // The system console is refused by its device, whatever its name
     // (/dev/console, /dev/ttyS0, a link), before the opening itself,

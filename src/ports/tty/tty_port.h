@@ -32,6 +32,9 @@ public:
     TtyPort& operator=(const TtyPort&) = delete;
 
     PortResult write_port(std::uint16_t port, std::uint8_t value, const LineLevels& lines) override;
+    // DSR, CTS, DCD and RI, from one TIOCMGET.
+    bool reads_inputs() const override { return true; }
+    PortResult read_inputs(std::uint8_t& inputs) override;
     int watch_descriptor() const override { return fd_; }
     PortResult gone() const override;
     PortResult finish() override;

@@ -13,6 +13,7 @@
 
 #include "driver/drive_cycle.h"
 #include "platform/hosted/orderly_end.h"
+#include "platform/hosted/scripted_system.h"
 #include "platform/hosted/virtual_time.h"
 #include "support/recording_port.h"
 
@@ -20,44 +21,13 @@ namespace linepattern {
 namespace {
 
 using testing::RecordingPort;
+using testing::ScriptedSystem;
 using testing::VirtualTime;
 
 struct Exited {
     int status;
 };
 void throw_exit(int status) { throw Exited{status}; }
-
-// Standard input as a test scripts it: the keyboard with keys waiting,
-// or redirected input with bytes; it counts what it is asked.
-class ScriptedSystem final : public HostSystem {
-public:
-    StandardInput input = StandardInput::console;
-    std::deque<Keystroke> keys;
-    std::deque<std::uint8_t> bytes;
-    int keys_asked = 0, keys_taken = 0, bytes_read = 0;
-
-    StandardInput standard_input() const override { return input; }
-    void act_on_events(OrderlyEnd&) override {}
-    void switch_off_break_checking(OrderlyEnd&) override {}
-    bool keystroke_waiting(OrderlyEnd&) override {
-        ++keys_asked;
-        return !keys.empty();
-    }
-    Keystroke take_keystroke() override {
-        ++keys_taken;
-        const Keystroke key = keys.front();
-        keys.pop_front();
-        return key;
-    }
-    InputByte read_input_byte(PortBackend&, OrderlyEnd&) override {
-        ++bytes_read;
-        if (bytes.empty()) return InputByte{true, 0};
-        const std::uint8_t byte = bytes.front();
-        bytes.pop_front();
-        return InputByte{false, byte};
-    }
-    void restore() override {}
-};
 
 struct Outcome {
     int status = -1;

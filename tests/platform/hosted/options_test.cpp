@@ -99,6 +99,28 @@ TEST(Options, TakesNoInputAndACountOfCycles) {
     }
 }
 
+// The check is a run of its own on the port named, with or without
+// input, traced or not; it sends no cycle to count.
+TEST(Options, TakesTheLineCheck) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool check;
+        const char* port;
+    } cases[] = {
+        {{}, false, default_port},
+        {{"--check-lines"}, true, default_port},
+        {{"--check-lines", "--port", "/dev/ttyUSB0", "--no-input", "--status"}, true, "/dev/ttyUSB0"},
+        {{"sim:loopback", "--check-lines", "--trace", "t.vcd"}, true, "sim:loopback"},
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = parse(c.arguments);
+        EXPECT_EQ(parsed.status, 0) << parsed.error;
+        EXPECT_EQ(parsed.options.check_lines, c.check);
+        EXPECT_STREQ(parsed.options.port, c.port);
+        EXPECT_EQ(parsed.options.action, Options::Action::run);
+    }
+}
+
 TEST(Options, RefusesWrongUseWithOneLineAndUsageStatus) {
     const struct {
         std::vector<std::string> arguments;
@@ -118,6 +140,8 @@ TEST(Options, RefusesWrongUseWithOneLineAndUsageStatus) {
         {{"--\x1b[2J"}, "unknown option '--\\e[2J'"},
         {{"sim", "x\nlinepattern: fake"}, "unexpected argument 'x\\nlinepattern: fake'"},
         {{"sim", "io"}, "unexpected argument 'io'"},  // the port is named once
+        {{"--check-lines", "--cycles", "2"}, "option '--cycles' does not go with '--check-lines'"},
+        {{"--check-lines=1"}, "option '--check-lines' takes no value"},
     };
     for (const auto& c : cases) {
         const Parsed parsed = parse(c.arguments);

@@ -175,6 +175,39 @@ TEST_F(StatusLineTest, OnATerminalNeverWrapsEightyColumns) {
     }
 }
 
+// The check's longest state, every input on, fits in 80 columns on a
+// terminal too: it gives up its time, then the name its beginning; a log
+// has both whole, and a short state keeps its time.
+TEST_F(StatusLineTest, OnATerminalTheChecksLongestStateFitsToo) {
+    const std::string port = "/dev/ttyUSB0";
+    const struct {
+        bool in_place;
+        const char* check;
+        const char* text;
+    } cases[] = {
+        {true, "checking TxD: break off (2 of 2), inputs DSR, CTS, DCD, RI",
+         "\rlinepattern: ...SB0: checking TxD: break off (2 of 2), inputs DSR, CTS, DCD, RI"},
+        {false, "checking TxD: break off (2 of 2), inputs DSR, CTS, DCD, RI",
+         "linepattern: /dev/ttyUSB0: checking TxD: break off (2 of 2), inputs DSR, CTS, DCD, RI, 0:00:00\n"},
+        {true, "checking DTR: on (1 of 2), inputs DSR, DCD",
+         "\rlinepattern: /dev/ttyUSB0: checking DTR: on (1 of 2), inputs DSR, DCD, 0:00:00"},
+    };
+    for (const auto& c : cases) {
+        writes.clear();
+        StatusLine status(port.c_str(), c.in_place, [this] { return clock_ns; },
+                          [this](const std::string& text) { writes.push_back(text); });
+        status.attach(&run);
+        run.now = facts(0, Level::high);
+        run.now.check = c.check;
+        status.at_step();
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0], c.text);
+        if (c.in_place) {
+            EXPECT_LE(writes[0].size() - 1, 79u) << writes[0];
+        }
+    }
+}
+
 // The last line with its cause is longer than 79 columns: nothing
 // rewrites it, so it may wrap, but it never loses the port's name to
 // "..." for nothing; a running line still fits, the name trimmed.

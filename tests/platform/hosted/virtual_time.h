@@ -61,6 +61,9 @@ public:
         }
         if (sleeps_pass) ns += nanoseconds + wake_up_delay;
     }
+    // The same virtual time, without the cost of a look: a hold measured
+    // on it lasts exactly what its sleeps passed.
+    std::uint64_t monotonic_ns() override { return static_cast<std::uint64_t>(ns); }
     bool sleep_until(const timespec& deadline, const timespec& from, int watched) override {
         TimeSource::sleep_until(deadline, from, watched);
         return watched >= 0 && watched_reports && watched_reports(watched);

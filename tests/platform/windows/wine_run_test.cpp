@@ -26,6 +26,7 @@
 #include "support/expected_frames.h"
 #include "support/frame_decoder.h"
 #include "support/process.h"
+#include "support/pty.h"
 #include "support/redirected_input_cases.h"
 #include "support/start_up_cases.h"
 #include "support/tmux_pane.h"
@@ -43,6 +44,7 @@ using testing::Finished;
 using testing::frames_in_order;
 using testing::Launch;
 using testing::read_file;
+using testing::Pty;
 using testing::Running;
 using testing::shell_output;
 using testing::TemporaryFolder;
@@ -126,29 +128,6 @@ private:
     std::string prefix_;
 };
 
-// A pseudo-terminal held open for a COM port to be mapped to.
-class Pty {
-public:
-    Pty() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        EXPECT_GE(master_, 0);
-        EXPECT_EQ(grantpt(master_), 0);
-        EXPECT_EQ(unlockpt(master_), 0);
-        name_ = ptsname(master_);
-        // Held open, so that the pty stays whatever Wine does with it.
-        slave_ = open(name_.c_str(), O_RDWR | O_NOCTTY);
-        EXPECT_GE(slave_, 0);
-    }
-    ~Pty() {
-        close(slave_);
-        close(master_);
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    int master_ = -1, slave_ = -1;
-    std::string name_;
-};
 
 std::vector<testing::DecodedFrame> frames_of_trace(const std::string& path, std::string& txd) {
     const auto vcd = testing::parse_vcd(read_file(path));
@@ -303,6 +282,29 @@ TEST(WineRun, AComPortMappedToAPtyFollowsTheCycleLineByLine) {
         folded.erase(folded.begin());
     }
     EXPECT_EQ(folded, expected);
+}
+
+// The line check through Wine's COM port: GetCommModemStatus reaches
+// the pty's lines, and the results are the Linux program's, with the
+// plug and without.
+TEST(WineRun, TheLineCheckOnAComPortFindsTheLoopbackPlug) {
+    WinePrefix wine;
+    Pty plugged_pty, bare_pty;
+    wine.map("COM5", plugged_pty.name());
+    wine.map("COM6", bare_pty.name());
+    const auto check = [&](const char* port, bool plug) {
+        Launch launch = wine.launch({"--check-lines", "--port", port, "--no-input"});
+        launch.environment.push_back("LD_PRELOAD=" LINEPATTERN_PTY_MODEM_LINES);
+        if (plug) launch.environment.push_back("LINEPATTERN_MODEM_LOOPBACK=1");
+        return launch;
+    };
+    const Finished with_plug = Running(check("COM5", true)).wait(120s);
+    const Finished without = Running(check("COM6", false)).wait(120s);
+    EXPECT_EQ(with_plug.exit_status, 0) << with_plug.err;
+    EXPECT_EQ(with_plug.out, "DTR: followed by DSR, DCD\nRTS: followed by CTS\nTxD: followed by no input line\n");
+    EXPECT_EQ(without.exit_status, 0) << without.err;
+    EXPECT_EQ(without.out,
+              "DTR: followed by no input line\nRTS: followed by no input line\nTxD: followed by no input line\n");
 }
 
 // (A port in use, 75, is the unit tests' to show: Wine lets a second

@@ -42,7 +42,7 @@ public:
     }
     DWORD modem_status(HANDLE, DWORD& lines) override {
         calls.push_back("modem_status");
-        lines = MS_CTS_ON | MS_DSR_ON;
+        lines = modem_lines;
         return modem_status_error;
     }
     DWORD set_break(HANDLE) override {
@@ -59,6 +59,7 @@ public:
     DWORD open_error = 0;
     DWORD get_state_error = 0;
     DWORD modem_status_error = 0;
+    DWORD modem_lines = MS_CTS_ON | MS_DSR_ON;
     BYTE refuse_below = 0;
     int escapes_until_failure = -1;
     DCB found = [] {
@@ -164,6 +165,39 @@ TEST(ComPort, IsGoneOnceItNoLongerAnswersForItsLines) {
     EXPECT_EQ(gone.message(), "COM5: the port failed during the run: " + system_message(ERROR_BAD_COMMAND));
     EXPECT_TRUE(gone.went_away());
     EXPECT_FALSE(port->close_releases_break()) << "what CloseHandle does to the break is not known";
+}
+
+// Each of GetCommModemStatus's four lines is its own input, and a port
+// that no longer answers fails the read as it fails a write.
+TEST(ComPort, ReadsEachInputFromTheModemStatus) {
+    const struct {
+        DWORD lines;
+        std::uint8_t inputs;
+    } cases[] = {
+        {0, 0},
+        {MS_DSR_ON, input_dsr},
+        {MS_CTS_ON, input_cts},
+        {MS_RLSD_ON, input_dcd},
+        {MS_RING_ON, input_ri},
+        {MS_DSR_ON | MS_CTS_ON | MS_RLSD_ON | MS_RING_ON, input_dsr | input_cts | input_dcd | input_ri},
+    };
+    for (const auto& c : cases) {
+        FakeCommCalls calls;
+        auto port = opened(calls);
+        EXPECT_TRUE(port->reads_inputs());
+        calls.modem_lines = c.lines;
+        std::uint8_t inputs = 0xFF;
+        EXPECT_FALSE(port->read_inputs(inputs).failed());
+        EXPECT_EQ(inputs, c.inputs) << c.lines;
+    }
+    FakeCommCalls calls;
+    auto port = opened(calls);
+    port->set_name("COM5");
+    calls.modem_status_error = ERROR_BAD_COMMAND;
+    std::uint8_t inputs = 0;
+    const PortResult failed = port->read_inputs(inputs);
+    ASSERT_TRUE(failed.failed());
+    EXPECT_EQ(failed.status(), EX_IOERR);
 }
 
 TEST(ComPort, ALineChangesWithOneCallAndOnlyWhenItChanges) {

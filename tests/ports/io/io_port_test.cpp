@@ -25,6 +25,12 @@ public:
         return -1;
     }
     void out_byte(std::uint16_t port, std::uint8_t value) override { written.emplace_back(port, value); }
+    std::uint8_t modem_status = 0;
+    std::vector<std::uint16_t> read;
+    std::uint8_t in_byte(std::uint16_t port) override {
+        read.push_back(port);
+        return modem_status;
+    }
 };
 
 // Stands in for giving up root, which the test process must not do.
@@ -39,20 +45,45 @@ int root_cannot_be_given_up(char* message, std::size_t size) {
     return EX_OSERR;
 }
 
-TEST(IoPort, AsksForExactlyTheTwoRegistersAndWritesOnlyThem) {
+TEST(IoPort, AsksForExactlyItsThreeRegistersAndWritesOnlyTwo) {
     FakeIoCalls machine;
     machine_now = &machine;
     allowed_when_root_given_up = 0;
     PortOpening opening = open_io_port(&machine, note_root_given_up);
     ASSERT_NE(opening.port, nullptr) << opening.message;
-    EXPECT_EQ(machine.allowed, (std::vector<std::pair<unsigned long, unsigned long>>{{0x3FB, 2}}));
-    EXPECT_EQ(allowed_when_root_given_up, 1u) << "root is given up after ioperm, not before";
+    EXPECT_EQ(machine.allowed, (std::vector<std::pair<unsigned long, unsigned long>>{{0x3FB, 2}, {0x3FE, 1}}));
+    EXPECT_EQ(allowed_when_root_given_up, 2u) << "root is given up after ioperm, not before";
     const std::uint16_t ports[] = {0x3FB, 0x3FC, 0x3F8, 0x3FD, 0x2FC, 0x20};
     for (const std::uint16_t port : ports) {
         EXPECT_FALSE(opening.port->write_port(port, 0x40, {}).failed());
     }
     EXPECT_EQ(machine.written, (std::vector<std::pair<std::uint16_t, std::uint8_t>>{
                                    {0x3FB, 0x40}, {0x3FC, 0x40}}));
+}
+
+// The Modem Status Register's upper four bits, each its own input; the
+// lower four (the changes since the last read) are no input.
+TEST(IoPort, ReadsTheInputsFromTheModemStatusRegister) {
+    const struct {
+        std::uint8_t msr;
+        std::uint8_t inputs;
+    } cases[] = {
+        {0x00, 0},          {0x0F, 0},          {0x10, input_cts}, {0x20, input_dsr},
+        {0x40, input_ri},   {0x80, input_dcd},  {0xB0, input_cts | input_dsr | input_dcd},
+    };
+    for (const auto& c : cases) {
+        FakeIoCalls machine;
+        machine_now = &machine;
+        PortOpening opening = open_io_port(&machine, note_root_given_up);
+        ASSERT_NE(opening.port, nullptr) << opening.message;
+        EXPECT_TRUE(opening.port->reads_inputs());
+        machine.modem_status = c.msr;
+        std::uint8_t inputs = 0xFF;
+        EXPECT_FALSE(opening.port->read_inputs(inputs).failed());
+        EXPECT_EQ(inputs, c.inputs) << int{c.msr};
+        EXPECT_EQ(machine.read, std::vector<std::uint16_t>{0x3FE});
+        EXPECT_TRUE(machine.written.empty()) << "a read writes nothing";
+    }
 }
 
 TEST(IoPort, EachRefusalOfPortIoSaysWhatToDo) {

@@ -71,5 +71,36 @@ TEST_F(SimulatedPort, DtrLowBeforehandGivesOneExtraEdge) {
     EXPECT_EQ(outputs_of(port).values, 0x7FFE);
 }
 
+// Bare, the simulated port reads no inputs; with its loopback plug, DSR
+// and DCD follow DTR and CTS follows RTS, and nothing follows the break.
+TEST(SimulatedPortInputs, TheLoopbackPlugWiresDtrToDsrAndDcdAndRtsToCts) {
+    const struct {
+        std::uint8_t mcr, lcr;
+        std::uint8_t inputs;
+    } cases[] = {
+        {0, 0, 0},
+        {mcr_dtr, 0, input_dsr | input_dcd},
+        {mcr_rts, 0, input_cts},
+        {mcr_dtr | mcr_rts, 0, input_dsr | input_dcd | input_cts},
+        {0, lcr_break, 0},
+    };
+    for (const auto& c : cases) {
+        SimPort plugged(true);
+        SimPort bare;
+        for (SimPort* port : {&plugged, &bare}) {
+            RegisterWriter writer{*port};
+            writer.write_port(lcr_port, c.lcr);
+            writer.write_port(mcr_port, c.mcr);
+        }
+        std::uint8_t inputs = 0xFF;
+        EXPECT_TRUE(plugged.reads_inputs());
+        EXPECT_FALSE(plugged.read_inputs(inputs).failed());
+        EXPECT_EQ(inputs, c.inputs) << int{c.mcr} << " " << int{c.lcr};
+        EXPECT_FALSE(bare.reads_inputs());
+        EXPECT_FALSE(bare.read_inputs(inputs).failed());
+        EXPECT_EQ(inputs, 0);
+    }
+}
+
 }  // namespace
 }  // namespace linepattern

@@ -288,6 +288,45 @@ TEST(TtyPort, AFailureDuringTheRunIsReportedNotSwallowed) {
     }
 }
 
+// One TIOCMGET, each modem-status bit its own input, the outputs' bits
+// none; a device gone fails the read as it fails a write.
+TEST(TtyPort, ReadsTheInputsWithOneTiocmget) {
+    const struct {
+        int bits;
+        std::uint8_t inputs;
+    } cases[] = {
+        {0, 0},
+        {TIOCM_DTR | TIOCM_RTS, 0},
+        {TIOCM_DSR, input_dsr},
+        {TIOCM_CTS, input_cts},
+        {TIOCM_CAR, input_dcd},
+        {TIOCM_RNG, input_ri},
+        {TIOCM_DSR | TIOCM_CAR | TIOCM_DTR, input_dsr | input_dcd},
+    };
+    for (const auto& c : cases) {
+        FakeSerialCalls kernel;
+        PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);
+        ASSERT_NE(opening.port, nullptr) << opening.message;
+        EXPECT_TRUE(opening.port->reads_inputs());
+        kernel.modem_lines = c.bits;
+        const std::size_t first = kernel.calls.size();
+        std::uint8_t inputs = 0xFF;
+        EXPECT_FALSE(opening.port->read_inputs(inputs).failed());
+        EXPECT_EQ(inputs, c.inputs) << c.bits;
+        ASSERT_EQ(kernel.since(first).size(), 1u);
+        EXPECT_EQ(kernel.since(first)[0].name, "TIOCMGET");
+    }
+    FakeSerialCalls kernel;
+    PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);
+    ASSERT_NE(opening.port, nullptr);
+    kernel.failing["TIOCMGET"] = EIO;
+    std::uint8_t inputs = 0;
+    const PortResult failed = opening.port->read_inputs(inputs);
+    ASSERT_TRUE(failed.failed());
+    EXPECT_TRUE(failed.went_away());
+    EXPECT_EQ(failed.status(), EX_IOERR);
+}
+
 // Only the 8250's driver is known to clear the break when the port is
 // closed; a USB adapter's (ftdi_sio keeps it) or an unknown driver
 // leaves it as written, and the port says which.
