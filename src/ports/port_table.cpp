@@ -26,6 +26,7 @@ PortOpening open_backend(const char* name, GiveUpRights give_up_rights) {
     if (is_sim(name)) {
         PortOpening opening;
         opening.port = std::make_unique<SimPort>();
+        opening.port->set_kind("simulated port");
         return opening;
     }
     if (const NamedPort* port = named_port(name)) return port->open(give_up_rights);
@@ -33,6 +34,11 @@ PortOpening open_backend(const char* name, GiveUpRights give_up_rights) {
 }
 
 }  // namespace
+
+std::string port_taken_as(const char* name) {
+    if (is_sim(name) || named_port(name) != nullptr || system_ports.taken_as == nullptr) return name;
+    return system_ports.taken_as(name);
+}
 
 bool needs_rights_to_open(const char* name) {
     const NamedPort* port = named_port(name);
