@@ -138,10 +138,11 @@ std::string status_text(const char* port, const RunFacts& facts, std::uint64_t r
                         std::size_t width, const EndCause& cause) {
     const std::string cycles = std::to_string(facts.cycles) + (facts.cycles == 1 ? " cycle" : " cycles");
     const std::string why = ended ? end_cause_text(cause) : std::string();
-    // Where the terminal is narrow, what goes first: the device, the
-    // time, the program's name, the break; at the end also the count,
-    // before what ended the run.
-    std::vector<LinePiece> pieces = {{head, 4}, {printable(port), 0, true}};
+    // Where the terminal is narrow, what goes first: the program's name
+    // (the person just ran it), the device, the time, the break; at the
+    // end also what is in brackets, then the count, before what ended
+    // the run.
+    std::vector<LinePiece> pieces = {{head, 7}, {printable(port), 0, true}};
     if (ended) {
         pieces.push_back({": ended"});
         pieces.push_back({" after " + cycles, 2});
@@ -160,7 +161,7 @@ std::string status_text(const char* port, const RunFacts& facts, std::uint64_t r
 
 std::string intro_text(const char* port, const std::string& kind, const std::string& named_as, bool escape_ends_it,
                        std::size_t width) {
-    std::vector<LinePiece> pieces = {{head, 4}};
+    std::vector<LinePiece> pieces = {{head, 7}};
     if (!named_as.empty()) pieces.push_back({printable(named_as.c_str()) + " taken as ", 2});
     pieces.push_back({printable(port), 0, true});
     if (!kind.empty()) pieces.push_back({" (" + kind + ")", 5});
@@ -171,7 +172,7 @@ std::string intro_text(const char* port, const std::string& kind, const std::str
 }
 
 std::string reminder_text(const char* port, std::size_t width) {
-    return fitted_line({{head, 4}, {printable(port), 0, true}, {": only Escape ends it"}, {" (other keys are ignored)", 5}},
+    return fitted_line({{head, 7}, {printable(port), 0, true}, {": only Escape ends it"}, {" (other keys are ignored)", 5}},
                        width, 16);
 }
 

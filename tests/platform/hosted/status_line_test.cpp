@@ -170,7 +170,7 @@ TEST_F(StatusLineTest, OnATerminalNeverWrapsEightyColumns) {
         if (in_place) {
             EXPECT_LE(text.size() - 2, 79u) << text;  // "\r" and "\n" take no column
             // The name keeps enough of its end to be known by.
-            EXPECT_EQ(text.find("\rlinepattern: ...XYZ123-if00-port0: ended after 123456 cycles"), 0u) << text;
+            EXPECT_EQ(text.find("\r...XYZ123-if00-port0: ended after 123456 cycles"), 0u) << text;
         } else {
             EXPECT_NE(text.find(port + ": ended after 123456 cycles"), std::string::npos) << text;
         }
@@ -200,8 +200,8 @@ TEST_F(StatusLineTest, OnATerminalTheLastLineNeverWrapsAndKeepsItsCause) {
     EXPECT_EQ(writes[1], "\r/dev/ttyS1: ended after 123456 cycles, the port went away (unplugged?)     \n");
 }
 
-// Where a terminal is narrow, the pieces go in order: the device, the
-// time, the program's name, the break, the count; the name is cut to
+// Where a terminal is narrow, the pieces go in order: the program's
+// name, the device, the time, the break, the count; the name is cut to
 // "..." only when nothing else is left to go, and the line itself last.
 TEST(FittedLine, DropsTheLeastImportantFirstAndNeverExceedsTheWidth) {
     using Kind = EndCause::Kind;
@@ -214,15 +214,15 @@ TEST(FittedLine, DropsTheLeastImportantFirstAndNeverExceedsTheWidth) {
         const char* text;
     } cases[] = {
         {79, false, {}, "sim", "linepattern: sim: 12 cycles sent, 0:00:05, break on, device FCFF"},
-        {60, false, {}, "sim", "linepattern: sim: 12 cycles sent, 0:00:05, break on"},
-        {50, false, {}, "sim", "linepattern: sim: 12 cycles sent, break on"},
-        {39, false, {}, "sim", "sim: 12 cycles sent, break on"},
+        {60, false, {}, "sim", "sim: 12 cycles sent, 0:00:05, break on, device FCFF"},
+        {50, false, {}, "sim", "sim: 12 cycles sent, 0:00:05, break on"},
+        {30, false, {}, "sim", "sim: 12 cycles sent, break on"},
         {20, false, {}, "sim", "sim: 12 cycles sent"},
         {10, false, {}, "sim", "sim: 12 cy"},
         {39, false, {}, "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", "...DI_FT232R-if00-port0: 12 cycles sent"},
         {25, false, {}, "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", "...-port0: 12 cycles sent"},
         {79, true, {Kind::escape_key}, "sim",
-         "linepattern: sim: ended after 12 cycles, Escape pressed, 0:00:05, break on"},
+         "sim: ended after 12 cycles, Escape pressed, 0:00:05, break on, device FCFF"},
         {39, true, {Kind::escape_key}, "sim", "sim: ended, Escape pressed"},
         {45, true, {Kind::signal, 0, "SIGTERM"}, "sim", "sim: ended after 12 cycles, SIGTERM, break on"},
         {30, true, {Kind::escape_key}, "sim", "sim: ended, Escape pressed"},
@@ -263,7 +263,7 @@ TEST(IntroText, NamesThePortItsKindAndTheWayToEndIt) {
         {"/dev/ttyUSB0", "ftdi_sio USB adapter", "ttyUSB0", true, 0,
          "linepattern: ttyUSB0 taken as /dev/ttyUSB0 (ftdi_sio USB adapter): running, Escape ends it"},
         {"/dev/ttyUSB0", "ftdi_sio USB adapter", "ttyUSB0", true, 79,
-         "linepattern: ttyUSB0 taken as /dev/ttyUSB0: running, Escape ends it"},
+         "ttyUSB0 taken as /dev/ttyUSB0 (ftdi_sio USB adapter): running, Escape ends it"},
         {"/dev/ttyUSB0", "ftdi_sio USB adapter", "ttyUSB0", true, 60,
          "ttyUSB0 taken as /dev/ttyUSB0: running, Escape ends it"},
         {"/dev/ttyUSB0", "ftdi_sio USB adapter", "", true, 39, "/dev/ttyUSB0: running, Escape ends it"},
@@ -276,7 +276,7 @@ TEST(IntroText, NamesThePortItsKindAndTheWayToEndIt) {
         EXPECT_EQ(intro_text(c.port, c.kind, c.named_as, c.escape_ends_it, c.width), c.text);
     }
     EXPECT_EQ(reminder_text("sim", 79), "linepattern: sim: only Escape ends it (other keys are ignored)");
-    EXPECT_EQ(reminder_text("sim", 39), "linepattern: sim: only Escape ends it");
+    EXPECT_EQ(reminder_text("sim", 39), "sim: only Escape ends it");
 }
 
 // On a terminal: the intro first, then the status; a key other than
@@ -334,7 +334,7 @@ TEST_F(StatusLineTest, OnATerminalFollowsAResize) {
     status.at_end(EndCause{EndCause::Kind::escape_key});
     ASSERT_EQ(writes.size(), 4u);
     EXPECT_EQ(writes[0], "\rlinepattern: sim: 12 cycles sent, 0:00:00, break on, device FCFF");
-    EXPECT_EQ(writes[1], "\n\rsim: 12 cycles sent, break on");
+    EXPECT_EQ(writes[1], "\n\rsim: 12 cycles sent, 0:00:00, break on");
     EXPECT_EQ(writes[2], "\rlinepattern: sim: 12 cycles sent, 0:00:00, break on, device FCFF");
     EXPECT_EQ(writes[3], "\n\rsim: ended, Escape pressed\n");
 }
