@@ -60,6 +60,7 @@ TEST(Completion, AsItsLoaderFindsItCompletesEachPlace) {
         {{program, "--po"}, "--port\n"},
         {{program, "--l"}, "--list-ports\n"},
         {{program, "--st"}, "--status\n"},
+        {{program, "--q"}, "--quiet\n"},
         {{program, "--port", "s"}, "sim\n"},
         {{program, "-p", "i"}, "io\n"},
         {{program, "--port", "=", "s"}, "sim\n"},
@@ -79,6 +80,10 @@ TEST(Completion, AsItsLoaderFindsItCompletesEachPlace) {
         for (const std::string& word : c.words) shown += word == program ? "linepattern" : " " + word;
         EXPECT_EQ(completed(folder, c.words), c.expected) << shown;
     }
+    // Every long option --help shows, and no other.
+    const std::string help_options = testing::shell_output(
+        program + " --help | grep -o -- '--[a-z][-a-z]*' | sed -n '/^--[a-z]/p' | LC_ALL=C sort -u");
+    EXPECT_EQ(completed(folder, {program, "--"}), help_options);
 }
 
 }  // namespace
