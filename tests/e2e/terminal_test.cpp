@@ -66,7 +66,7 @@ protected:
         const std::string script = folder_.path("pane.sh");
         std::ofstream(script) << "cd '" << folder_.path("") << "'\n"
                               << "stty -g > before\n"
-                              << "sh -c 'echo $$ > pid; exec " << LINEPATTERN_BINARY
+                              << "sh -c 'echo $$ > pid; exec " << environment_prefix() << LINEPATTERN_BINARY
                               << " --port " << port << " --trace t.vcd" << more_arguments() << "'\n"
                               << "echo $? > status.new\n"
                               << "stty -g > after.new && mv after.new after && mv status.new status\n"
@@ -84,6 +84,8 @@ protected:
     // Options after the port and the trace, each with a space before it.
     virtual std::string more_arguments() { return ""; }
     virtual int pane_columns() { return 80; }
+    // Before the program's path: "env NAME=value " for settings of its own.
+    virtual std::string environment_prefix() { return ""; }
 
     void send_keys(const std::string& keys) { pane_->send_keys(keys); }
 
@@ -321,6 +323,47 @@ TEST_F(NarrowStatusRun, TheEndLineFitsTooWithoutAResize) {
     ASSERT_EQ(rows.size(), 1u) << pane_->tmux("capture-pane -p");
     EXPECT_EQ(rows[0].find("sim: ended"), 0u) << rows[0];
     EXPECT_NE(rows[0].find("Escape pressed"), std::string::npos) << rows[0];
+}
+
+// A pty of the test's own named the short way, "pts/N", with modem lines
+// from the preloaded pty_modem_lines: the first line says what the name
+// was taken as, and what the port is.
+class BareNameRun : public TerminalRun {
+protected:
+    void SetUp() override {
+#ifndef LINEPATTERN_PTY_MODEM_LINES
+        GTEST_SKIP() << "no pty_modem_lines in this build";
+#endif
+        TerminalRun::SetUp();
+    }
+    std::string port_for_run() override {
+        if (openpty(&controller_, &device_, nullptr, nullptr, nullptr) != 0) return "";
+        return std::string(ttyname(device_)).substr(5);
+    }
+    std::string environment_prefix() override {
+#ifdef LINEPATTERN_PTY_MODEM_LINES
+        return "env LD_PRELOAD=" LINEPATTERN_PTY_MODEM_LINES " ";
+#else
+        return "";
+#endif
+    }
+    void TearDown() override {
+        TerminalRun::TearDown();
+        close(controller_);
+        close(device_);
+    }
+    int controller_ = -1, device_ = -1;
+};
+
+TEST_F(BareNameRun, TheFirstLineSaysWhatTheNameWasTakenAs) {
+    const std::string name = std::string(ttyname(device_)).substr(5);
+    ASSERT_TRUE(testing::wait_until([&] {
+        return rows_with(screen_rows(*pane_), name + " taken as /dev/" + name + " (pseudo-terminal): running, Escape ends it") == 1;
+    })) << pane_->tmux("capture-pane -p");
+    send_keys("Escape");
+    EXPECT_EQ(wait_for_end(), 0);
+    expect_terminal_restored();
+    EXPECT_EQ(rows_with(screen_rows(*pane_), "/dev/" + name + ": ended after "), 1u) << pane_->tmux("capture-pane -p");
 }
 
 // Each termination signal, sent while the run is in a pause.
