@@ -442,6 +442,29 @@ TEST(WineRun, TheConsoleShowsWhatRunsAndHowToEndItWithinItsWidth) {
     for (const std::string& row : rows) EXPECT_LT(row.size(), 40u) << row;
 }
 
+// A COM port in Wine's console: the first line names it with what
+// Windows knows of it, its device in the registry.
+TEST(WineRun, TheConsoleNamesAComPortByWhatWindowsKnowsOfIt) {
+    if (!testing::tmux_available()) GTEST_SKIP() << "no tmux";
+    WinePrefix wine;
+    Pty pty;
+    wine.map("COM5", pty.name());
+    const std::string status = wine.path("status");
+    std::string environment = "LD_PRELOAD=" LINEPATTERN_PTY_MODEM_LINES " ";
+    for (const std::string& setting : wine.environment()) environment += shell_quoted(setting) + " ";
+    std::ofstream(wine.path("run.sh")) << "env " << environment << "wine " << LINEPATTERN_WINDOWS_PROGRAM
+                                       << " --port COM5\necho $? > " << shell_quoted(status) << ".new && mv "
+                                       << shell_quoted(status) << ".new " << shell_quoted(status) << "\nsleep 600\n";
+    testing::TmuxPane pane("sh " + wine.path("run.sh"));
+    ASSERT_TRUE(testing::wait_until([&] { return shows(pane, "linepattern: COM5 (serial port \\Device\\Serial"); }, 60s))
+        << pane.tmux("capture-pane -p");
+    EXPECT_TRUE(shows(pane, "): running, Escape ends it")) << pane.tmux("capture-pane -p");
+    pane.send_keys("Escape");
+    ASSERT_TRUE(testing::wait_until([&] { return !read_file(status).empty(); }, 60s));
+    EXPECT_EQ(read_file(status), "0\n");
+    EXPECT_TRUE(shows(pane, "COM5: ended after ")) << pane.tmux("capture-pane -p");
+}
+
 // A message to the console in Wine's console (a tmux pane, the terminal
 // in UTF-8): written as characters, so that a Greek name reads as it was
 // given, not as its UTF-8 bytes through the console's code page.
