@@ -313,6 +313,18 @@ TEST(TtyPort, SaysWhetherItsCloseReleasesTheBreak) {
     }
 }
 
+// The port says what it is as the system knows its device, for the
+// status line; traced, it says the same.
+TEST(TtyPort, SaysWhatItIs) {
+    for (const char* kind : {"16550A UART", "ftdi_sio USB adapter", "pseudo-terminal"}) {
+        FakeSerialCalls kernel;
+        kernel.kind = kind;
+        PortOpening opening = open_tty_port("/dev/ttyS1", kernel);
+        ASSERT_NE(opening.port, nullptr) << kind;
+        EXPECT_EQ(opening.port->kind(), kind);
+    }
+}
+
 // Only changes go out: a write that would leave its register as it is
 // makes no call, the first write of each register always does (the port
 // is never read), and a cycle is then 140 modem-control calls, not 192.
