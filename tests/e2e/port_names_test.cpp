@@ -50,6 +50,8 @@ Finished run_in(const std::string& folder, const std::string& arguments, const s
     launch.arguments = {"-c", "cd '" + folder + "' && exec " LINEPATTERN_BINARY " " + arguments};
 #ifdef LINEPATTERN_PTY_MODEM_LINES
     launch.environment = {"LD_PRELOAD=" LINEPATTERN_PTY_MODEM_LINES, "LINEPATTERN_MODEM_LOG=" + log};
+#else
+    (void)log;
 #endif
     return Running(launch).wait();
 }
