@@ -130,14 +130,19 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
 
     TimeSource& clock = settings.clock != nullptr ? *settings.clock : system_time_source();
     std::unique_ptr<StatusLine> status;
-    const bool error_is_terminal = standard_error_is_terminal();
-    if (status_shown(options, system->standard_input(), error_is_terminal)) {
+    // Standard error is asked only where its answer decides something: a
+    // run that shows nothing makes no system call for it (the io port's
+    // run makes none but its own).
+    const StandardInput input = system->standard_input();
+    const bool error_is_terminal =
+        (options.status || status_shown(options, input, true)) && standard_error_is_terminal();
+    if (status_shown(options, input, error_is_terminal)) {
         // A status that cannot be written is no reason to stop the pattern.
         status = std::make_unique<StatusLine>(
             options.port, error_is_terminal, monotonic_ns,
             [](const std::string& line) { (void)write_standard(stderr, line); }, standard_error_columns);
         status->introduce(opening.port->kind(), taken_as_other ? named_as : std::string(),
-                          escape_ends_run(options, system->standard_input()));
+                          escape_ends_run(options, input));
         end.attach_status(status.get());
     }
     // The line on a terminal says it; anywhere else a line of its own.

@@ -7,10 +7,11 @@
 // second, as wide as the terminal and never wider, the last line too;
 // it first says what port runs and that Escape ends it, and says so
 // again when another key is pressed. Anywhere else (a log, a journal)
-// there is one line at the start and one at the end, never cut. It is written only in the pauses, where the
-// program wakes to read the clock anyway: it costs the cycle no write
-// and no wakeup of its own, and never falls inside a frame. The end's
-// line is written on every way out, before any message of the end.
+// there is one line at the start and one at the end, never cut. It is
+// written only in the pauses, where the program wakes to read the clock
+// anyway: it costs the cycle no write and no wakeup of its own, and
+// never falls inside a frame. The end's line is written on every way
+// out, before any message of the end.
 #pragma once
 
 #include <cstdint>
