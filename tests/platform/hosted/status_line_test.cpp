@@ -337,6 +337,15 @@ TEST_F(StatusLineTest, OnATerminalFollowsAResize) {
     EXPECT_EQ(writes[1], "\n\rsim: 12 cycles sent, 0:00:00, break on");
     EXPECT_EQ(writes[2], "\rlinepattern: sim: 12 cycles sent, 0:00:00, break on, device FCFF");
     EXPECT_EQ(writes[3], "\n\rsim: ended, Escape pressed\n");
+
+    // A width nobody knows is 80 columns: a long name is cut to 79.
+    writes.clear();
+    const std::string port(120, 'p');
+    StatusLine unknown(port.c_str(), true, [this] { return clock_ns; },
+                       [this](const std::string& text) { writes.push_back(text); }, [] { return std::size_t{0}; });
+    unknown.at_pause();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(columns_of(writes[0]), 79u) << writes[0];
 }
 
 TEST_F(StatusLineTest, ElsewhereWritesALineAtTheStartAndOneAtTheEnd) {
