@@ -20,6 +20,7 @@
 #include <climits>
 #include <thread>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,13 @@ std::string shell_quoted(const std::string& text) { return "'" + text + "'"; }
 class WinePrefix {
 public:
     WinePrefix() : prefix_(folder_.path("prefix")) {
+        // Wine looks at every serial device it finds, the machine's
+        // console too: the test runs only where /dev holds none, as its
+        // emulator (without-serial-devices) puts it, and stops before
+        // anything of Wine's runs elsewhere.
+        if (std::getenv("LINEPATTERN_SERIAL_DEVICES_HIDDEN") == nullptr) {
+            throw std::runtime_error("run through tests/platform/windows/without-serial-devices (as ctest does)");
+        }
         const int made = std::system((tools + "/wine-prefix " + shell_quoted(prefix_)).c_str());
         EXPECT_EQ(made, 0) << "no Wine prefix";
         EXPECT_EQ(link_of("com1"), "/dev/null");
