@@ -50,6 +50,8 @@ windows_test(platform_test
   platform/hosted/hosted_platform_test.cpp
   platform/hosted/line_check_test.cpp
   platform/hosted/options_test.cpp
+  platform/hosted/status_default_test.cpp
+  platform/hosted/status_line_test.cpp
   platform/hosted/time_of_day_test.cpp
   platform/windows/console_control_test.cpp
   platform/windows/console_hold_test.cpp

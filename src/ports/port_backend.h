@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "ports/uart_lines.h"
 
@@ -113,6 +114,12 @@ public:
     // last written, or where nobody knows.
     virtual bool close_releases_break() const { return false; }
 
+    // What the port is, in a few words a person knows it by ("16550A
+    // UART", "ftdi_sio USB adapter", "simulated port"), for the status
+    // line; empty where nothing is known.
+    virtual std::string kind() const { return kind_; }
+    void set_kind(std::string kind) { kind_ = std::move(kind); }
+
     // The name the port was opened by, for messages.
     const char* name() const { return name_; }
     void set_name(const char* name) { name_ = name; }
@@ -124,6 +131,7 @@ protected:
 
 private:
     const char* name_ = "port";
+    std::string kind_;
 };
 
 // A port opened, or why not.

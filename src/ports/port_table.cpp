@@ -27,7 +27,9 @@ const NamedPort* named_port(const char* name) {
 PortOpening open_backend(const char* name, GiveUpRights give_up_rights) {
     if (is_sim(name)) {
         PortOpening opening;
-        opening.port = std::make_unique<SimPort>(std::strcmp(name, sim_with_loopback) == 0);
+        const bool plugged = std::strcmp(name, sim_with_loopback) == 0;
+        opening.port = std::make_unique<SimPort>(plugged);
+        opening.port->set_kind(plugged ? "simulated port, loopback plug" : "simulated port");
         return opening;
     }
     if (const NamedPort* port = named_port(name)) return port->open(give_up_rights);
@@ -35,6 +37,11 @@ PortOpening open_backend(const char* name, GiveUpRights give_up_rights) {
 }
 
 }  // namespace
+
+std::string port_taken_as(const char* name) {
+    if (is_sim(name) || named_port(name) != nullptr || system_ports.taken_as == nullptr) return name;
+    return system_ports.taken_as(name);
+}
 
 bool needs_rights_to_open(const char* name) {
     const NamedPort* port = named_port(name);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "ports/port_backend.h"
 
@@ -23,6 +24,12 @@ using GiveUpRights = int (*)(char* message, std::size_t size);
 // that is not null. The port keeps `name` for its messages; one that
 // needs rights to be opened gives them up through `give_up_rights`.
 PortOpening open_port(const char* name, const char* trace_path, GiveUpRights give_up_rights);
+
+// The name a port is opened by: sim and the system's named ports as
+// given, and any other as the system takes it (on Linux a bare device
+// name that is no file here, "ttyUSB0" or "pts/3", is its path under
+// /dev; on Windows every name as given).
+std::string port_taken_as(const char* name);
 
 // Whether the port needs rights beyond the user's to be opened, and gives
 // them up itself once open (io: ioperm; none on Windows). Every other port is opened, and

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "ports/port_table.h"
 
@@ -23,6 +24,9 @@ struct SystemPorts {
     std::size_t named_count;
     // Any other name: on Linux a serial device's path, on Windows COMn.
     PortOpening (*open_other)(const char* name);
+    // The name any other name is opened by (on Linux a bare device name
+    // becomes its path under /dev); null where every name is as given.
+    std::string (*taken_as)(const char* name);
     // Whether any other name is the path of a file, to be compared with
     // a trace's (on Windows COMn is a device name, refused as a trace).
     bool other_is_a_path;

@@ -64,6 +64,7 @@ TEST(Completion, AsItsLoaderFindsItCompletesEachPlace) {
         {{program, "--ch"}, "--check-lines\n"},
         {{program, "--port", "s"}, "sim\nsim:loopback\n"},
         {{program, "--port", "sim", ":", "l"}, "loopback\n"},  // bash has split the colon off
+        {{program, "--q"}, "--quiet\n"},
         {{program, "-p", "i"}, "io\n"},
         {{program, "--port", "=", "s"}, "sim\nsim:loopback\n"},
         {{program, "--port", "/"}, listed.empty() ? "\n" : listed},
@@ -82,6 +83,10 @@ TEST(Completion, AsItsLoaderFindsItCompletesEachPlace) {
         for (const std::string& word : c.words) shown += word == program ? "linepattern" : " " + word;
         EXPECT_EQ(completed(folder, c.words), c.expected) << shown;
     }
+    // Every long option --help shows, and no other.
+    const std::string help_options = testing::shell_output(
+        program + " --help | grep -o -- '--[a-z][-a-z]*' | sed -n '/^--[a-z]/p' | LC_ALL=C sort -u");
+    EXPECT_EQ(completed(folder, {program, "--"}), help_options);
 }
 
 }  // namespace

@@ -75,6 +75,69 @@ TEST(Manual, AndHelpTellTheSameOptionsAndVersion) {
     EXPECT_NE(manual.find("\"" + version + "\""), std::string::npos) << "the manual's title names " << version;
 }
 
+// The forms of the manual's SYNOPSIS as a reader sees them: each font
+// macro's arguments run together, its lines a word apart, .br between
+// forms.
+std::vector<std::string> synopsis_forms(const std::string& manual) {
+    const std::size_t from = manual.find(".SH SYNOPSIS\n");
+    const std::size_t to = manual.find(".SH DESCRIPTION");
+    std::istringstream lines(manual.substr(from + 13, to - from - 13));
+    std::vector<std::string> forms(1);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == ".br") {
+            forms.emplace_back();
+            continue;
+        }
+        std::string words;
+        const std::size_t macro_end = line.find(' ');
+        for (std::size_t at = macro_end; at != std::string::npos && at < line.size();) {
+            if (line[at] == ' ') {
+                ++at;
+            } else if (line[at] == '"') {
+                const std::size_t close = line.find('"', at + 1);
+                words += line.substr(at + 1, close - at - 1);
+                at = close + 1;
+            } else {
+                const std::size_t end = line.find(' ', at);
+                words += line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+                at = end;
+            }
+        }
+        if (!forms.back().empty()) forms.back() += ' ';
+        forms.back() += words;
+    }
+    return forms;
+}
+
+// The one usage text: --help begins with it, a usage error ends with it
+// in one line, and the manual's SYNOPSIS shows the same forms.
+TEST(Manual, SynopsisHelpAndUsageErrorsGiveTheSameUsage) {
+    const std::string help = Running(Launch{{"--help"}}).wait().out;
+    std::vector<std::string> help_forms;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("usage: ", 0) == 0 || (!help_forms.empty() && line.rfind("       ", 0) == 0)) {
+            help_forms.push_back(line.substr(7));
+        } else {
+            break;
+        }
+    }
+    ASSERT_EQ(help_forms.size(), 3u) << help;
+    EXPECT_EQ(synopsis_forms(manual_text()), help_forms);
+    std::string all_forms;
+    std::string in_one_line;
+    for (const std::string& form : help_forms) {
+        all_forms += form;
+        in_one_line += (in_one_line.empty() ? "" : ", or ") + form;
+    }
+    for (const char* option : {"--quiet", "--no-input", "--cycles N", "[PORT]", "--list-ports", "--check-lines"}) {
+        EXPECT_NE(all_forms.find(option), std::string::npos) << option;
+    }
+    const testing::Finished refused = Running(Launch{{"--bogus"}}).wait();
+    EXPECT_EQ(refused.exit_status, 64);
+    EXPECT_EQ(refused.err, "linepattern: unknown option '--bogus'; usage: " + in_one_line + "\n");
+}
+
 // The command lines of EXAMPLES, as a reader would type them: groff's
 // escapes undone, a line that ends in a backslash joined to the next.
 std::vector<std::string> example_commands(const std::string& manual) {

@@ -3,6 +3,7 @@
 // UART: run by nobody, the program opens its port and creates its trace
 // with nobody's rights, not root's.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sysexits.h>
 #include <unistd.h>
@@ -74,6 +75,22 @@ TEST_F(SetuidInstall, APortTheUserMayNotOpenIsRefused) {
     const Finished finished = run_as_nobody({"--port", port});
     EXPECT_EQ(finished.exit_status, EX_NOPERM);
     EXPECT_EQ(finished.err, "linepattern: " + port + ": permission denied; only root may open it\n");
+}
+
+// The device's group may open it, and the user is not in it: the
+// message gives the command that adds this very user to that group.
+TEST_F(SetuidInstall, APortOfAGroupTheUserLacksGivesTheCommandToJoinIt) {
+    const group* dialout = getgrnam("dialout");
+    if (dialout == nullptr) GTEST_SKIP() << "no group dialout";
+    const std::string port = folder_.path("group-device");
+    std::ofstream(port).close();
+    ASSERT_EQ(chown(port.c_str(), 0, dialout->gr_gid), 0);
+    ASSERT_EQ(chmod(port.c_str(), 0660), 0);
+    const Finished finished = run_as_nobody({"--port", port});
+    EXPECT_EQ(finished.exit_status, EX_NOPERM);
+    EXPECT_EQ(finished.err, "linepattern: " + port +
+                                ": permission denied; the user needs the port's group, dialout: sudo usermod -aG "
+                                "dialout nobody, then log in again\n");
 }
 
 // The kernel refuses on the way, before the device: the folder is named.

@@ -66,12 +66,12 @@ protected:
         const std::string script = folder_.path("pane.sh");
         std::ofstream(script) << "cd '" << folder_.path("") << "'\n"
                               << "stty -g > before\n"
-                              << "sh -c 'echo $$ > pid; exec " << LINEPATTERN_BINARY
+                              << "sh -c 'echo $$ > pid; exec " << environment_prefix() << LINEPATTERN_BINARY
                               << " --port " << port << " --trace t.vcd" << more_arguments() << "'\n"
                               << "echo $? > status.new\n"
                               << "stty -g > after.new && mv after.new after && mv status.new status\n"
                               << "sleep 60\n";
-        pane_ = std::make_unique<testing::TmuxPane>("sh " + script);
+        pane_ = std::make_unique<testing::TmuxPane>("sh " + script, pane_columns());
         ASSERT_TRUE(wait_for_file(folder_.path("pid"), 30s)) << "the program did not start";
         // The trace is there once start-up is; a refused port ends first.
         ASSERT_TRUE(testing::wait_until([&] { return access(folder_.path("t.vcd").c_str(), F_OK) == 0 || ended(); }));
@@ -83,6 +83,9 @@ protected:
     virtual std::string port_for_run() { return "sim"; }
     // Options after the port and the trace, each with a space before it.
     virtual std::string more_arguments() { return ""; }
+    virtual int pane_columns() { return 80; }
+    // Before the program's path: "env NAME=value " for settings of its own.
+    virtual std::string environment_prefix() { return ""; }
 
     void send_keys(const std::string& keys) { pane_->send_keys(keys); }
 
@@ -154,13 +157,13 @@ class StatusRun : public TerminalRun {
 protected:
     std::string more_arguments() override { return " --status"; }
 
-    // The pane's lines that show the status; the last line, longer than
-    // the pane is wide, joined from the rows it wraps onto.
+    // The pane's lines that show the status, joined from the rows they
+    // would wrap onto (none should).
     std::vector<std::string> status_lines() {
         std::vector<std::string> lines;
         std::istringstream screen(pane_->tmux("capture-pane -p -J"));
         for (std::string line; std::getline(screen, line);) {
-            if (line.find("linepattern: sim: ") != std::string::npos) lines.push_back(testing::trimmed(line));
+            if (line.find("sim: ") != std::string::npos) lines.push_back(testing::trimmed(line));
         }
         return lines;
     }
@@ -189,9 +192,178 @@ TEST_F(StatusRun, ShowsOneLineThatChangesAsCyclesGoByAndEndsItAtEscape) {
     expect_terminal_restored();
     const auto lines = status_lines();
     ASSERT_EQ(lines.size(), 1u) << pane_->tmux("capture-pane -p");
-    EXPECT_EQ(lines[0].find("linepattern: sim: ended after "), 0u) << lines[0];
+    // Fitted to 80 columns: the program's name goes first.
+    EXPECT_EQ(lines[0].find("sim: ended after "), 0u) << lines[0];
+    EXPECT_LE(lines[0].size(), 79u) << lines[0];
     EXPECT_NE(lines[0].find(", Escape pressed, "), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(", break off, device FFCF"), std::string::npos) << lines[0];
+}
+
+// What the pane shows, a row a line, white space at the ends of rows
+// dropped and empty rows left out; `joined`: a wrapped line as one.
+std::vector<std::string> screen_rows(const testing::TmuxPane& pane, bool joined = false) {
+    std::vector<std::string> rows;
+    std::istringstream screen(pane.tmux(joined ? "capture-pane -p -J" : "capture-pane -p"));
+    for (std::string row; std::getline(screen, row);) {
+        row = testing::trimmed(row);
+        if (!row.empty()) rows.push_back(row);
+    }
+    return rows;
+}
+
+// The rows that show `text`.
+std::size_t rows_with(const std::vector<std::string>& rows, const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(rows.begin(), rows.end(), [&](const std::string& row) { return row.find(text) != std::string::npos; }));
+}
+
+// Plain `linepattern --port sim` at a terminal: the line is there
+// without --status, says what runs and how to end it, says so again when
+// a key other than Escape is pressed (Ctrl-C is such a key here), and at
+// Escape ends with the cause; the terminal as found.
+class DefaultRun : public TerminalRun {};
+
+TEST_F(DefaultRun, SaysWhatRunsAndThatEscapeEndsItAndSaysItAgainAfterAnotherKey) {
+    ASSERT_TRUE(testing::wait_until([&] {
+        const auto rows = screen_rows(*pane_);
+        return rows_with(rows, "sim (simulated port): running, Escape ends it") == 1;
+    })) << pane_->tmux("capture-pane -p");
+    // After a few seconds, the status itself.
+    ASSERT_TRUE(testing::wait_until([&] { return rows_with(screen_rows(*pane_), " cycles sent, ") == 1; }))
+        << pane_->tmux("capture-pane -p");
+    for (const char* key : {"x", "C-c"}) {
+        ASSERT_TRUE(testing::wait_until([&] { return rows_with(screen_rows(*pane_), " cycles sent, ") == 1; }))
+            << pane_->tmux("capture-pane -p");
+        send_keys(key);
+        ASSERT_TRUE(testing::wait_until([&] {
+            return rows_with(screen_rows(*pane_), "sim: only Escape ends it (other keys are ignored)") == 1;
+        })) << key << "\n" << pane_->tmux("capture-pane -p");
+        EXPECT_FALSE(ended()) << key;
+    }
+    send_keys("Escape");
+    EXPECT_EQ(wait_for_end(), 0);
+    expect_terminal_restored();
+    const auto rows = screen_rows(*pane_);
+    ASSERT_EQ(rows_with(rows, "sim"), 1u) << pane_->tmux("capture-pane -p");
+    EXPECT_EQ(rows_with(rows, "sim: ended after "), 1u) << pane_->tmux("capture-pane -p");
+    EXPECT_EQ(rows_with(rows, ", Escape pressed, "), 1u) << pane_->tmux("capture-pane -p");
+}
+
+// Where nothing is to be shown, the screen stays empty while cycles go
+// by: --quiet, and input redirected (the run is not a person's at the
+// keyboard). The run still goes and ends as it always has.
+struct SilentCase {
+    const char* name;
+    const char* arguments;
+};
+
+class SilentRun : public TerminalRun, public ::testing::WithParamInterface<SilentCase> {
+protected:
+    std::string more_arguments() override { return GetParam().arguments; }
+};
+
+TEST_P(SilentRun, ShowsNothing) {
+    const std::size_t at_start = frames_so_far();
+    ASSERT_TRUE(testing::wait_until([&] { return ended() || frames_so_far() >= at_start + 16; }));
+    EXPECT_FALSE(ended());
+    EXPECT_EQ(screen_rows(*pane_), std::vector<std::string>{}) << pane_->tmux("capture-pane -p");
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(wait_for_end(), 128 + SIGTERM);
+    expect_terminal_restored();
+    // Only the shell's word for the signal.
+    EXPECT_EQ(screen_rows(*pane_), std::vector<std::string>{"Terminated"}) << pane_->tmux("capture-pane -p");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SilentRun,
+                         ::testing::Values(SilentCase{"quiet", " --quiet"}, SilentCase{"redirected", " </dev/zero"},
+                                           SilentCase{"no_input", " --no-input"}),
+                         [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
+
+// --status in a pane of 40 columns: every line fits one row, the last
+// one too; and the pane made narrower still while it runs is followed.
+class NarrowStatusRun : public StatusRun {
+protected:
+    int pane_columns() override { return 40; }
+
+    // Every row of the pane fits, and no line of it wraps.
+    void expect_no_wrap(std::size_t columns) {
+        const auto rows = screen_rows(*pane_);
+        const auto joined = screen_rows(*pane_, true);
+        EXPECT_EQ(joined, rows) << "a line wrapped:\n" << pane_->tmux("capture-pane -p");
+        for (const std::string& row : rows) EXPECT_LT(row.size(), columns) << row;
+    }
+};
+
+TEST_F(NarrowStatusRun, StaysOneLineToTheEndAndFollowsAResize) {
+    ASSERT_TRUE(testing::wait_until([&] { return rows_with(screen_rows(*pane_), " cycles sent") == 1; }))
+        << pane_->tmux("capture-pane -p");
+    expect_no_wrap(40);
+    pane_->tmux("resize-window -t pane -x 30");
+    // The next line is fitted to the new width, on a line of its own.
+    ASSERT_TRUE(testing::wait_until([&] {
+        const auto rows = screen_rows(*pane_);
+        return !rows.empty() && rows.back().find(" cycles sent") != std::string::npos && rows.back().size() < 30;
+    })) << pane_->tmux("capture-pane -p");
+    send_keys("Escape");
+    EXPECT_EQ(wait_for_end(), 0);
+    expect_terminal_restored();
+    const auto rows = screen_rows(*pane_);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "sim: ended, Escape pressed") << pane_->tmux("capture-pane -p");
+    EXPECT_EQ(screen_rows(*pane_, true).back(), rows.back()) << "the end line wrapped";
+}
+
+TEST_F(NarrowStatusRun, TheEndLineFitsTooWithoutAResize) {
+    ASSERT_TRUE(testing::wait_until([&] { return rows_with(screen_rows(*pane_), " cycles sent") == 1; }))
+        << pane_->tmux("capture-pane -p");
+    send_keys("Escape");
+    EXPECT_EQ(wait_for_end(), 0);
+    expect_no_wrap(40);
+    const auto rows = screen_rows(*pane_);
+    ASSERT_EQ(rows.size(), 1u) << pane_->tmux("capture-pane -p");
+    EXPECT_EQ(rows[0].find("sim: ended"), 0u) << rows[0];
+    EXPECT_NE(rows[0].find("Escape pressed"), std::string::npos) << rows[0];
+}
+
+// A pty of the test's own named the short way, "pts/N", with modem lines
+// from the preloaded pty_modem_lines: the first line says what the name
+// was taken as, and what the port is.
+class BareNameRun : public TerminalRun {
+protected:
+    void SetUp() override {
+#ifndef LINEPATTERN_PTY_MODEM_LINES
+        GTEST_SKIP() << "no pty_modem_lines in this build";
+#endif
+        TerminalRun::SetUp();
+    }
+    std::string port_for_run() override {
+        if (openpty(&controller_, &device_, nullptr, nullptr, nullptr) != 0) return "";
+        return std::string(ttyname(device_)).substr(5);
+    }
+    std::string environment_prefix() override {
+#ifdef LINEPATTERN_PTY_MODEM_LINES
+        return "env LD_PRELOAD=" LINEPATTERN_PTY_MODEM_LINES " ";
+#else
+        return "";
+#endif
+    }
+    void TearDown() override {
+        TerminalRun::TearDown();
+        close(controller_);
+        close(device_);
+    }
+    int controller_ = -1, device_ = -1;
+};
+
+TEST_F(BareNameRun, TheFirstLineSaysWhatTheNameWasTakenAs) {
+    const std::string name = std::string(ttyname(device_)).substr(5);
+    ASSERT_TRUE(testing::wait_until([&] {
+        return rows_with(screen_rows(*pane_), name + " taken as /dev/" + name + " (pseudo-terminal): running, Escape ends it") == 1;
+    })) << pane_->tmux("capture-pane -p");
+    send_keys("Escape");
+    EXPECT_EQ(wait_for_end(), 0);
+    expect_terminal_restored();
+    EXPECT_EQ(rows_with(screen_rows(*pane_), "/dev/" + name + ": ended after "), 1u) << pane_->tmux("capture-pane -p");
 }
 
 // Each termination signal, sent while the run is in a pause.

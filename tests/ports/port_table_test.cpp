@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sysexits.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -73,6 +74,19 @@ TEST(PortTable, ATracedPortKeepsItsNameAndWritesItsTrace) {
     EXPECT_FALSE(platform.last.failed());
     EXPECT_FALSE(opening.port->finish().failed());
     EXPECT_NE(testing::read_file(trace).find("$enddefinitions"), std::string::npos);
+    EXPECT_EQ(opening.port->kind(), "simulated port") << "the trace says what the port it wraps is";
+}
+
+// The names the table knows are never taken as others; on Linux any
+// other bare name that is no file here is the device under /dev.
+TEST(PortTable, TakesOnlyTheSystemsOtherNamesAsOthers) {
+    EXPECT_EQ(port_taken_as("sim"), "sim");
+    EXPECT_EQ(port_taken_as("io"), "io");
+    EXPECT_EQ(port_taken_as("/dev/ttyUSB0"), "/dev/ttyUSB0");
+    if (access("null", F_OK) != 0) {
+        EXPECT_EQ(port_taken_as("null"), "/dev/null");
+    }
+    EXPECT_EQ(open_port("sim", nullptr, no_rights_to_give_up).port->kind(), "simulated port");
 }
 
 }  // namespace

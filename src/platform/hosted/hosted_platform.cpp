@@ -114,10 +114,16 @@ bool HostedPlatform::keystroke_waiting() {
 }
 
 // The character 27 is Escape whatever its scan code, and the driver ends
-// the run on it: the cause is known here, as the key is taken.
+// the run on it: the cause is known here, as the key is taken. Any other
+// key is ignored, which the status line says, so that a person who
+// presses Ctrl-C learns what ends the run instead of seeing nothing.
 Keystroke HostedPlatform::take_keystroke() {
     const Keystroke key = system_.take_keystroke();
-    if (key.character == escape_code) end_.note_cause(EndCause{EndCause::Kind::escape_key});
+    if (key.character == escape_code) {
+        end_.note_cause(EndCause{EndCause::Kind::escape_key});
+    } else if (status_ != nullptr) {
+        status_->key_ignored();
+    }
     return key;
 }
 

@@ -10,9 +10,24 @@
 
 namespace linepattern {
 
-const char* const usage_line =
-    "usage: linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N] [--status] [--check-lines] [--list-ports] [--help] [--version] "
-    "[PORT]";
+std::string usage_lines() {
+    std::string text;
+    const char* lead = "usage: ";
+    for (const char* form : usage_forms) {
+        text += std::string(lead) + form + "\n";
+        lead = "       ";
+    }
+    return text;
+}
+
+std::string usage_in_one_line() {
+    std::string text = "usage: ";
+    for (const char* form : usage_forms) {
+        if (text.size() > 7) text += ", or ";
+        text += form;
+    }
+    return text;
+}
 
 namespace {
 
@@ -43,10 +58,11 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
         {"cycles", required_argument, nullptr, 'c'},
         {"status", no_argument, nullptr, 's'},
         {"check-lines", no_argument, nullptr, 'k'},
+        {"quiet", no_argument, nullptr, 'q'},
         {nullptr, 0, nullptr, 0},
     };
     const auto refuse = [&](const std::string& what) {
-        error = what + "; " + usage_line;
+        error = what + "; " + usage_in_one_line();
         return EX_USAGE;
     };
     options = Options{};
@@ -55,7 +71,7 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
     opterr = 0;  // the messages are ours, one line each
     optind = 0;  // glibc: a full reset, so that parsing can run again
     for (;;) {
-        const int option = getopt_long(argc, argv, ":p:t:hVl", long_options, nullptr);
+        const int option = getopt_long(argc, argv, ":p:t:hVlq", long_options, nullptr);
         if (option == -1) break;
         const std::string given = printable(argv[optind - 1]);
         switch (option) {
@@ -70,6 +86,7 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
             case 'n': options.no_input = true; break;
             case 's': options.status = true; break;
             case 'k': options.check_lines = true; break;
+            case 'q': options.quiet = true; break;
             case 'c':
                 if (!cycle_count(optarg, options.cycles)) {
                     return refuse("option '--cycles' needs a whole number from 1 to 1000000000, not '" +
@@ -104,6 +121,8 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
         port_named = true;
     }
     if (optind < argc) return refuse("unexpected argument '" + printable(argv[optind]) + "'");
+    // One says show the line, the other never: neither may win silently.
+    if (options.status && options.quiet) return refuse("options '--status' and '--quiet' exclude each other");
     if (options.port[0] == '\0') return refuse("the port name is empty");
     // The check sends no cycle to count.
     if (options.check_lines && options.cycles != 0) return refuse("option '--cycles' does not go with '--check-lines'");

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The command line every platform shares:
-//   linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N]
-//               [--status] [--check-lines] [--list-ports] [--help]
-//               [--version] [PORT]
-// Each platform gives its own default port and help text.
+// The command line every platform shares, as usage_forms gives it; each
+// platform gives its own default port and help text.
 #pragma once
 
 #include <string>
@@ -21,14 +18,29 @@ struct Options {
     // The run ends after this many cycles, as Escape ends it; 0: no end
     // but the stop test's.
     unsigned long cycles = 0;
-    // A line on standard error that tells how the run goes.
+    // A line on standard error that tells how the run goes: asked for
+    // (--status), or by default where a person watches a terminal.
     bool status = false;
     // Instead of the cycle, the check of the port's lines (line_check.h).
     bool check_lines = false;
+    // No line on standard error, even at a terminal.
+    bool quiet = false;
 };
 
-// The usage line, without a newline.
-extern const char* const usage_line;
+// The command's forms, each without "usage: " and without a newline: the
+// one usage text, which --help, a usage error and the manual's SYNOPSIS
+// give (a test holds the manual to it).
+inline constexpr const char* usage_forms[] = {
+    "linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N] [--status | --quiet] [PORT]",
+    "linepattern --check-lines [--port PORT] [--trace FILE] [--no-input] [--status | --quiet] [PORT]",
+    "linepattern --list-ports | --help | --version",
+};
+
+// The forms as --help begins: "usage: " and a form a line, aligned.
+std::string usage_lines();
+
+// The forms in one line, for a usage error: "usage: A, or B".
+std::string usage_in_one_line();
 
 // Parses the arguments; the port is `default_port` unless one is named.
 // Returns 0, or EX_USAGE with a one-line message in `error` (without a

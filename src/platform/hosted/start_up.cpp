@@ -18,6 +18,7 @@
 #include "platform/hosted/orderly_end.h"
 #include "platform/hosted/run_program.h"
 #include "platform/hosted/start_up_steps.h"
+#include "platform/hosted/status_default.h"
 #include "platform/hosted/status_line.h"
 #include "ports/port_table.h"
 #include "ports/trace/trace_clock.h"
@@ -33,17 +34,19 @@ namespace linepattern {
 namespace {
 
 std::string help_text() {
-    return std::string("usage: linepattern [--port PORT] [--trace FILE] [--status]\n"
-                       "Holds TxD in break and clocks four 16-bit frames out of a serial port's\n"
-                       "control lines, DTR the clock and RTS the data, until Escape is pressed\n"
-                       "(or, with input redirected, a byte 27 or the end of input).\n"
-                       "\n") +
+    return usage_lines() +
+           "Holds TxD in break and clocks four 16-bit frames out of a serial port's\n"
+           "control lines, DTR the clock and RTS the data, until Escape is pressed\n"
+           "(or, with input redirected, a byte 27 or the end of input).\n"
+           "\n" +
            system_text.port_option_help +
            "  -t, --trace FILE  write the lines as a Value Change Dump to FILE (- for\n"
            "                    standard output)\n"
            "      --no-input    read no key and no byte: only a signal or --cycles ends it\n"
            "      --cycles N    end after N cycles, as Escape does, the break released\n"
-           "      --status      show on standard error how the run goes\n"
+           "      --status      show on standard error how the run goes (by default\n"
+           "                    when a person runs it at a terminal)\n"
+           "  -q, --quiet       no status line, even at a terminal\n"
            "      --check-lines instead of the cycle, hold DTR, RTS and TxD's break on\n"
            "                    alone in turn and say which inputs followed each\n" +
            system_text.list_option_help +
@@ -90,6 +93,12 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
     }
 
     prepare_standard_streams();
+    // A bare device name ("ttyUSB0", "pts/3") that names no file here is
+    // the device under /dev, where the system has that rule (Linux).
+    const std::string named_as = options.port;
+    const std::string port_name = port_taken_as(options.port);
+    options.port = port_name.c_str();
+    const bool taken_as_other = port_name != named_as;
     if (options.trace != nullptr) {
         // Refused before anything is created: the trace would destroy the
         // input, the program would read its own trace or write its
@@ -124,11 +133,24 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
 
     TimeSource& clock = settings.clock != nullptr ? *settings.clock : system_time_source();
     std::unique_ptr<StatusLine> status;
-    if (options.status) {
+    // Standard error is asked only where its answer decides something: a
+    // run that shows nothing makes no system call for it (the io port's
+    // run makes none but its own).
+    const StandardInput input = system->standard_input();
+    const bool error_is_terminal =
+        (options.status || status_shown(options, input, true)) && standard_error_is_terminal();
+    if (status_shown(options, input, error_is_terminal)) {
         // A status that cannot be written is no reason to stop the pattern.
-        status = std::make_unique<StatusLine>(options.port, standard_error_is_terminal(), monotonic_ns,
-                                              [](const std::string& line) { (void)write_standard(stderr, line); });
+        status = std::make_unique<StatusLine>(
+            options.port, error_is_terminal, monotonic_ns,
+            [](const std::string& line) { (void)write_standard(stderr, line); }, standard_error_columns);
+        status->introduce(opening.port->kind(), taken_as_other ? named_as : std::string(),
+                          escape_ends_run(options, input));
         end.attach_status(status.get());
+    }
+    // The line on a terminal says it; anywhere else a line of its own.
+    if (taken_as_other && (status == nullptr || !error_is_terminal)) {
+        report("%s: taken as %s", printable(named_as.c_str()).c_str(), printable(port_name.c_str()).c_str());
     }
     HostedPlatform platform(*opening.port, *system, end, TimeOfDayService(clock, settings.idle_clock),
                             RunLimits{options.no_input, options.cycles}, status.get());

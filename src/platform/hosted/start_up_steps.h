@@ -69,6 +69,10 @@ int write_standard(std::FILE* stream, const std::string& text);
 // rewritten in place.
 bool standard_error_is_terminal();
 
+// The width of standard error's terminal or console in columns, as it is
+// now (it may have been resized since the last call); 0 where unknown.
+std::size_t standard_error_columns();
+
 // After the orderly end of a run that signal `number` ended: the death
 // by that signal (its default action, raised again), which service
 // managers and shells look for (systemd counts a death by SIGTERM as a

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/hosted/status_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -60,7 +61,61 @@ std::string last_characters(const std::string& text, std::size_t keep) {
     return dots + text.substr(at);
 }
 
+// The beginning of `text` in at most `keep` characters.
+std::string first_characters(const std::string& text, std::size_t keep) {
+    std::size_t at = 0;
+    for (std::size_t kept = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+            if (kept == keep) break;
+            ++kept;
+        }
+    }
+    return text.substr(0, at);
+}
+
+std::string joined(const std::vector<LinePiece>& pieces, const std::string& name) {
+    std::string line;
+    for (const LinePiece& piece : pieces) line += piece.is_name ? name : piece.text;
+    return line;
+}
+
+// The least important piece that may go, or the end.
+std::vector<LinePiece>::iterator least_important(std::vector<LinePiece>& pieces) {
+    auto found = pieces.end();
+    for (auto it = pieces.begin(); it != pieces.end(); ++it) {
+        if (it->rank > 0 && !it->is_name && (found == pieces.end() || it->rank > found->rank)) found = it;
+    }
+    return found;
+}
+
+const std::string head = "linepattern: ";
+
 }  // namespace
+
+std::string fitted_line(const std::vector<LinePiece>& given, std::size_t width, std::size_t name_floor) {
+    std::vector<LinePiece> pieces = given;
+    std::string name;
+    for (const LinePiece& piece : pieces) {
+        if (piece.is_name) name = piece.text;
+    }
+    if (width == 0 || characters(joined(pieces, name)) <= width) return joined(pieces, name);
+    const std::size_t floor = std::min(characters(name), std::max<std::size_t>(name_floor, 4));
+    // The name as short as the rest leaves room for, not below `floor`.
+    const auto shortened = [&](std::size_t least) {
+        const std::size_t rest = characters(joined(pieces, ""));
+        const std::size_t room = width > rest ? width - rest : 0;
+        if (characters(name) <= std::max(room, least)) return name;
+        return last_characters(name, std::max(room, least));
+    };
+    for (;;) {
+        const std::string line = joined(pieces, shortened(floor));
+        if (characters(line) <= width) return line;
+        const auto piece = least_important(pieces);
+        if (piece == pieces.end()) break;
+        pieces.erase(piece);
+    }
+    return first_characters(joined(pieces, shortened(std::min<std::size_t>(characters(name), 3))), width);
+}
 
 std::string end_cause_text(const EndCause& cause) {
     using Kind = EndCause::Kind;
@@ -83,40 +138,68 @@ std::string status_text(const char* port, const RunFacts& facts, std::uint64_t r
                         std::size_t width, const EndCause& cause) {
     const std::string cycles = std::to_string(facts.cycles) + (facts.cycles == 1 ? " cycle" : " cycles");
     const std::string why = ended ? end_cause_text(cause) : std::string();
-    std::string doing;
-    if (!facts.check.empty()) {
-        doing = ended ? std::string(facts.check_done ? ": check done" : ": check ended early") +
-                            (why.empty() ? "" : ", " + why)
-                      : ": " + facts.check;
+    // Where the terminal is narrow, what goes first: the program's name
+    // (the person just ran it), the device, the time, the break; at the
+    // end also what is in brackets, then the count, before what ended
+    // the run.
+    std::vector<LinePiece> pieces = {{head, 7}, {printable(port), 0, true}};
+    const bool checking = !facts.check.empty();
+    if (checking && !ended) {
+        // A state of the check with every input named is long: its time,
+        // which its "(1 of 2)" stands for, goes first.
+        pieces.push_back({": " + facts.check});
+    } else if (ended) {
+        pieces.push_back({checking ? (facts.check_done ? ": check done" : ": check ended early") : ": ended"});
+        if (!checking) pieces.push_back({" after " + cycles, 2});
+        // What is in brackets ("(unplugged?)") may go, the cause not.
+        const std::size_t bracket = why.find(" (");
+        if (!why.empty()) pieces.push_back({", " + why.substr(0, bracket)});
+        if (bracket != std::string::npos) pieces.push_back({why.substr(bracket), 1});
     } else {
-        doing = ended ? ": ended after " + cycles + (why.empty() ? "" : ", " + why) : ": " + cycles + " sent";
+        pieces.push_back({": " + cycles + " sent"});
     }
-    std::string rest = doing + ", " + running_time(running_ns);
-    // A state of the check with every input named is long: on a terminal
-    // it gives up its time, which its "(1 of 2)" stands for, before the
-    // port's name gives up more than its last characters.
-    if (width != 0 && !ended && !facts.check.empty() && characters("linepattern: ...port" + rest) > width) {
-        rest = doing;
+    pieces.push_back({", " + running_time(running_ns), checking && !ended ? 8 : 5});
+    // The check's own text names the break while it runs, and it sends no
+    // frame: a device's outputs would say nothing.
+    if (!checking || ended) {
+        pieces.push_back({std::string(", ") + break_text(facts.txd, ended, facts.close_releases_break), 3});
     }
-    // The check's own text names the break while it runs.
-    if (facts.check.empty() || ended) rest += ", " + std::string(break_text(facts.txd, ended, facts.close_releases_break));
-    // The check sends no frame: a device's outputs would say nothing.
-    if (facts.has_device && facts.check.empty()) rest += ", device " + device_text(facts.device);
-    const std::string head = "linepattern: ";
-    std::string name = printable(port);
-    if (width != 0 && characters(head + name + rest) > width) {
-        const std::size_t fixed = characters(head + rest);
-        // The last line is never rewritten, so it may wrap: where even
-        // "..." and a character of the name would not fit, the name is
-        // kept whole rather than lost.
-        if (!ended || fixed + 4 <= width) name = last_characters(name, width > fixed ? width - fixed : 0);
-    }
-    return head + name + rest;
+    if (facts.has_device && !checking) pieces.push_back({", device " + device_text(facts.device), 6});
+    return fitted_line(pieces, width, 16);
 }
 
-StatusLine::StatusLine(const char* port, bool in_place, Clock clock_ns, Writer write)
+std::string intro_text(const char* port, const std::string& kind, const std::string& named_as, bool escape_ends_it,
+                       std::size_t width) {
+    std::vector<LinePiece> pieces = {{head, 7}};
+    if (!named_as.empty()) pieces.push_back({printable(named_as.c_str()) + " taken as ", 2});
+    pieces.push_back({printable(port), 0, true});
+    if (!kind.empty()) pieces.push_back({" (" + kind + ")", 5});
+    pieces.push_back({": running", escape_ends_it ? 3 : 0});
+    if (escape_ends_it) pieces.push_back({", Escape ends it"});
+    // The port in full, unless nothing else would fit.
+    return fitted_line(pieces, width, characters(printable(port)));
+}
+
+std::string reminder_text(const char* port, std::size_t width) {
+    return fitted_line({{head, 7}, {printable(port), 0, true}, {": only Escape ends it"}, {" (other keys are ignored)", 5}},
+                       width, 16);
+}
+
+StatusLine::StatusLine(const char* port, bool in_place, Clock clock_ns, Writer write, Width width)
     : port_(port), in_place_(in_place), clock_ns_(std::move(clock_ns)), write_(std::move(write)),
-      start_ns_(clock_ns_()) {}
+      width_(std::move(width)), start_ns_(clock_ns_()) {}
+
+void StatusLine::introduce(std::string kind, std::string named_as, bool escape_ends_it) {
+    introduced_ = true;
+    kind_ = std::move(kind);
+    named_as_ = std::move(named_as);
+    escape_ends_it_ = escape_ends_it;
+}
+
+void StatusLine::key_ignored() {
+    reminding_ = true;
+    reminder_from_ns_ = clock_ns_();
+}
 
 void StatusLine::at_pause() {
     if (ended_ || (shown_ && !in_place_)) return;
@@ -135,22 +218,47 @@ void StatusLine::at_end(const EndCause& cause) {
     ended_ = true;
 }
 
+std::size_t StatusLine::line_width() const {
+    const std::size_t columns = width_ ? width_() : 0;
+    return (columns != 0 ? columns : fallback_columns) - 1;
+}
+
 void StatusLine::write_line(bool ended, std::uint64_t now, const EndCause& cause) {
     const RunFacts facts = source_ != nullptr ? source_->run_facts() : RunFacts{};
-    const std::string text =
-        status_text(port_, facts, now - start_ns_, ended, in_place_ ? terminal_width : 0, cause);
     if (!in_place_) {
-        write_(text + "\n");
-    } else {
-        // Back to the line's start, and spaces over what a longer line
-        // left; the final line ends it.
-        const std::size_t size = characters(text);
-        const std::string cover(shown_size_ > size ? shown_size_ - size : 0, ' ');
-        write_("\r" + text + cover + (ended ? "\n" : ""));
-        shown_size_ = size;
+        write_(status_text(port_, facts, now - start_ns_, ended, 0, cause) + "\n");
+        shown_ = true;
+        shown_ns_ = now;
+        return;
     }
-    shown_ = true;
+    const std::size_t width = line_width();
+    std::string text;
+    if (!ended && reminding_ && now - reminder_from_ns_ < hint_ns) {
+        text = reminder_text(port_, width);
+    } else if (!ended && introduced_ && now - start_ns_ < hint_ns && facts.check.empty()) {
+        // The check's steps are what a person watches for: they are not
+        // held back by the first words, which the end line repeats.
+        text = intro_text(port_, kind_, named_as_, escape_ends_it_, width);
+    } else {
+        text = status_text(port_, facts, now - start_ns_, ended, width, cause);
+    }
     shown_ns_ = now;
+    // The same line again would change nothing on the screen.
+    if (!ended && shown_ && text == shown_text_ && width == shown_width_) return;
+    // A terminal made narrower than the line shown has wrapped it (or
+    // cut it): the next begins on a line of its own, as "\r" could not
+    // reach the other.
+    const std::string fresh = shown_ && width < shown_size_ ? "\n" : "";
+    // Back to the line's start, and spaces over what a longer line left,
+    // within the width; the final line ends it.
+    const std::size_t size = characters(text);
+    const std::size_t covered = fresh.empty() ? std::min(shown_size_, width) : 0;
+    const std::string cover(covered > size ? covered - size : 0, ' ');
+    write_(fresh + "\r" + text + cover + (ended ? "\n" : ""));
+    shown_size_ = size;
+    shown_width_ = width;
+    shown_text_ = text;
+    shown_ = true;
 }
 
 }  // namespace linepattern

@@ -9,6 +9,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sysexits.h>
 #include <unistd.h>
@@ -77,6 +78,13 @@ std::string port_list() { return port_lines(list_serial_ports()); }
 int write_standard(std::FILE* stream, const std::string& text) { return write_bytes(stream, text); }
 
 bool standard_error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+// Asked each time the status line is written, in a pause: a resize is
+// followed without a SIGWINCH handler of its own.
+std::size_t standard_error_columns() {
+    winsize size{};
+    return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
 
 void catch_end_events() { catch_signals(); }
 

@@ -128,6 +128,15 @@ bool standard_error_is_terminal() {
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+// The console's window, not its buffer, which is often wider: asked each
+// time the status line is written, so that a resize is followed.
+std::size_t standard_error_columns() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return columns > 0 ? static_cast<std::size_t>(columns) : 0;
+}
+
 void catch_end_events() { catch_console_events(); }
 
 // Windows ends a process with a status, never by a signal.

@@ -60,6 +60,22 @@ std::vector<std::string> com_port_columns(const ComPortInfo& port) {
             printable(port.device.c_str())};
 }
 
+std::string com_port_kind(const std::vector<ComPortInfo>& ports, const char* name) {
+    const int number = com_port_number(name);
+    for (const ComPortInfo& port : ports) {
+        if (number == 0 || com_port_number(port.name.c_str()) != number) continue;
+        std::string friendly = port.friendly;
+        const std::string own = " (" + port.name + ")";
+        if (friendly.size() > own.size() && friendly.compare(friendly.size() - own.size(), own.size(), own) == 0) {
+            friendly.resize(friendly.size() - own.size());
+        }
+        if (!friendly.empty()) return printable(friendly.c_str());
+        if (!port.device.empty()) return "serial port " + printable(port.device.c_str());
+        return "serial port";
+    }
+    return "COM port";
+}
+
 std::string com_port_lines(const std::vector<ComPortInfo>& ports) {
     std::vector<ListColumns> rows;
     for (const ComPortInfo& port : ports) rows.push_back(com_port_columns(port));

@@ -32,6 +32,12 @@ std::vector<ComPortInfo> device_manager_names();
 // writes it), each printable.
 std::vector<std::string> com_port_columns(const ComPortInfo& port);
 
+// What the port `name` is, in a few words, from the ports listed:
+// Device Manager's name without its "(COMn)" ("USB Serial Port"), or
+// "serial port" and its device (\Device\Serial0); "COM port" for a name
+// the list lacks. Printable.
+std::string com_port_kind(const std::vector<ComPortInfo>& ports, const char* name);
+
 // What --list-ports prints: the heading and a row a port, aligned
 // (port_listing.h); nothing where there are none.
 std::string com_port_lines(const std::vector<ComPortInfo>& ports);

@@ -55,6 +55,7 @@ PortOpening open_io_port(IoCalls* calls, GiveUpRoot give_up_root) {
         return opening;
     }
     opening.port = std::make_unique<IoPort>(*calls);
+    opening.port->set_kind("8250 UART at 0x3F8 by port I/O");
     return opening;
 }
 

@@ -39,6 +39,7 @@ public:
     int watch_descriptor() const override { return inner_->watch_descriptor(); }
     PortResult gone() const override { return inner_->gone(); }
     bool close_releases_break() const override { return inner_->close_releases_break(); }
+    std::string kind() const override { return inner_->kind(); }
 
     // How far the file may fall behind the run.
     static constexpr std::uint64_t most_behind_ns = 500'000'000;

@@ -74,6 +74,8 @@ public:
         gid_t group = 0;
         return user_entry(user, name, group) ? name : std::string();
     }
+
+    std::string login_name() override { return user_name(getuid()); }
 };
 
 // The first folder on the way to `path`, as it is written, that the
@@ -93,6 +95,15 @@ std::string group_text(gid_t group, PermissionFacts& facts) {
     return name.empty() ? formatted("number %u", static_cast<unsigned>(group)) : printable(name.c_str());
 }
 
+// The command that gives this user `group` (a name, or a number, which
+// usermod takes too) at the next login: what to do, to copy as it is. A
+// user without an entry is named as the shell knows it.
+std::string joining(const std::string& group, PermissionFacts& facts) {
+    const std::string login = facts.login_name();
+    return formatted("sudo usermod -aG %s %s, then log in again", group.c_str(),
+                     login.empty() ? "\"$USER\"" : printable(login.c_str()).c_str());
+}
+
 }  // namespace
 
 PermissionFacts& system_permission_facts() {
@@ -105,7 +116,9 @@ std::string permission_reason(const char* path, PermissionFacts& facts) {
         return formatted("the user may not enter the folder %s", printable(folder.c_str()).c_str());
     }
     struct stat status {};
-    if (facts.stat(path, &status) != 0) return "the user needs the port's group, usually dialout";
+    if (facts.stat(path, &status) != 0) {
+        return "the user needs the port's group, usually dialout: " + joining("dialout", facts);
+    }
     if ((status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP)) {
         const std::string group = group_text(status.st_gid, facts);
         // Added to the group since logging in: only a new login (or
@@ -115,7 +128,12 @@ std::string permission_reason(const char* path, PermissionFacts& facts) {
                              "(or run newgrp %s)",
                              group.c_str(), group.c_str());
         }
-        return formatted("the user needs the port's group, %s", group.c_str());
+        // In the group already: the kernel refused for another reason (an
+        // ACL, a security module), which no command here would mend.
+        if (facts.process_has_group(status.st_gid)) return formatted("the user needs the port's group, %s", group.c_str());
+        const std::string name = facts.group_name(status.st_gid);
+        return formatted("the user needs the port's group, %s: %s", group.c_str(),
+                         joining(name.empty() ? std::to_string(status.st_gid) : printable(name.c_str()), facts).c_str());
     }
     if (status.st_uid == 0) return "only root may open it";
     const std::string owner = facts.user_name(status.st_uid);

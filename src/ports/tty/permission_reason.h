@@ -3,7 +3,8 @@
 // EACCES or EPERM, in words that say what to do: a folder on the way
 // that the user may not enter, a group the user was added to but that
 // this session does not have yet (the user has not logged in again), the
-// group that may open it, or the one owner who may.
+// group that may open it with the command that adds this user to it, or
+// the one owner who may.
 #pragma once
 
 #include <sys/stat.h>
@@ -29,6 +30,9 @@ public:
     // The names of a group and of a user; empty when there is none.
     virtual std::string group_name(gid_t group) = 0;
     virtual std::string user_name(uid_t user) = 0;
+    // The login name of the user who runs the program (the real user);
+    // empty when the user has no entry.
+    virtual std::string login_name() = 0;
 };
 
 // The system's own.

@@ -74,6 +74,23 @@ std::string serial_driver_of(const std::string& device) {
     return driver == "port" || driver == "ctrl" ? std::string() : driver;
 }
 
+SerialPortInfo serial_port_info(const std::string& name, const std::string& sys, const std::string& dev) {
+    const std::string tty = sys + "/class/tty/" + name;
+    SerialPortInfo port;
+    port.path = dev + "/" + name;
+    port.driver = serial_driver_of(tty + "/device");
+    if (exists(tty + "/type")) port.uart_type = std::atoi(first_line(tty + "/type").c_str());
+    const std::string usb = usb_device_of(tty + "/device");
+    if (!usb.empty()) {
+        port.usb_id = first_line(usb + "/idVendor") + ":" + first_line(usb + "/idProduct");
+        port.maker = first_line(usb + "/manufacturer");
+        port.product = first_line(usb + "/product");
+        port.serial = first_line(usb + "/serial");
+    }
+    port.by_id = by_id_name(dev, name);
+    return port;
+}
+
 std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std::string& dev,
                                               const std::string& proc, const std::string& locks) {
     const std::vector<dev_t> consoles = system_console_devices(proc);
@@ -84,18 +101,7 @@ std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std:
         // Consoles, virtual terminals and ptys have no device behind them.
         if (!exists(tty + "/device")) continue;
         if (exists(tty + "/type") && first_line(tty + "/type") == "0") continue;  // no UART
-        SerialPortInfo port;
-        port.path = dev + "/" + name;
-        port.driver = serial_driver_of(tty + "/device");
-        if (exists(tty + "/type")) port.uart_type = std::atoi(first_line(tty + "/type").c_str());
-        const std::string usb = usb_device_of(tty + "/device");
-        if (!usb.empty()) {
-            port.usb_id = first_line(usb + "/idVendor") + ":" + first_line(usb + "/idProduct");
-            port.maker = first_line(usb + "/manufacturer");
-            port.product = first_line(usb + "/product");
-            port.serial = first_line(usb + "/serial");
-        }
-        port.by_id = by_id_name(dev, name);
+        SerialPortInfo port = serial_port_info(name, sys, dev);
         const dev_t number = device_number(tty);
         port.console = is_console(number, consoles);
         port.locked_by = lock_holder(lock_file_of(locks, number, name));
@@ -144,6 +150,13 @@ std::string port_kind(const SerialPortInfo& port) {
     }
     if (!port.serial.empty()) kind += ", serial " + printable(port.serial.c_str());
     return kind;
+}
+
+std::string short_port_kind(const SerialPortInfo& port) {
+    const std::string driver = printable(port.driver.c_str());
+    if (!port.usb_id.empty()) return driver.empty() ? "USB adapter" : driver + " USB adapter";
+    if (port.uart_type > 0) return uart_name(port.uart_type) + " UART";
+    return driver.empty() ? "serial port" : driver + " serial port";
 }
 
 std::vector<std::string> port_columns(const SerialPortInfo& port) {

@@ -30,6 +30,12 @@ std::vector<SerialPortInfo> list_serial_ports(const std::string& sys = "/sys", c
                                               const std::string& proc = "/proc",
                                               const std::string& locks = "/run/lock");
 
+// What sysfs says of the tty `name` (ttyUSB0): its driver, UART type and
+// USB device, without the lock or the console, which the list adds.
+// `sys` and `dev` stand for /sys and /dev.
+SerialPortInfo serial_port_info(const std::string& name, const std::string& sys = "/sys",
+                                const std::string& dev = "/dev");
+
 // The driver of the hardware that the tty device folder `device`
 // (/sys/class/tty/ttyS0/device) belongs to, or empty.
 std::string serial_driver_of(const std::string& device);
@@ -39,6 +45,10 @@ std::string serial_driver_of(const std::string& device);
 // product ID, maker, product and serial number ("USB adapter (ftdi_sio)
 // 0403:6001 FTDI FT232R USB UART, serial A12345"), each printable.
 std::string port_kind(const SerialPortInfo& port);
+
+// The same in a few words, for the status line: "16550A UART",
+// "ftdi_sio USB adapter", "serial port".
+std::string short_port_kind(const SerialPortInfo& port);
 
 // The columns of a port's row: PORT, KIND, BY-ID (its /dev/serial/by-id
 // name) and NOTE ("system console", "in use (process N)").

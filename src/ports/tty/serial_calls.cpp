@@ -23,6 +23,9 @@ std::string sys_dev_char(dev_t device) {
 
 std::string kernel_name_of(dev_t device) { return last_part(link_target(sys_dev_char(device))); }
 
+// Linux's Unix98 pty devices: majors 136 to 143 (devices.txt).
+bool is_pty(dev_t device) { return major(device) >= 136 && major(device) <= 143; }
+
 class SystemSerialCalls final : public SerialCalls {
 public:
     int stat(const char* path, struct stat* status) override { return ::stat(path, status); }
@@ -30,6 +33,11 @@ public:
     std::string lock_folder() override { return "/run/lock"; }
     std::string kernel_name(dev_t device) override { return kernel_name_of(device); }
     std::string driver_name(dev_t device) override { return serial_driver_of(sys_dev_char(device) + "/device"); }
+    std::string port_kind(dev_t device) override {
+        const std::string name = kernel_name_of(device);
+        if (name.empty()) return is_pty(device) ? "pseudo-terminal" : "serial device";
+        return short_port_kind(serial_port_info(name));
+    }
     int open(const char* path, int flags) override { return ::open(path, flags); }
     int close(int fd) override { return ::close(fd); }
     int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }

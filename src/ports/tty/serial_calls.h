@@ -28,6 +28,11 @@ public:
     // `device` (serial8250, ftdi_sio), from sysfs; empty where none is
     // known.
     virtual std::string driver_name(dev_t device) = 0;
+    // What the character device `device` is, in a few words
+    // (short_port_kind): "16550A UART", "ftdi_sio USB adapter", or for
+    // one the kernel lists no name for, "pseudo-terminal" or "serial
+    // device".
+    virtual std::string port_kind(dev_t device) = 0;
     virtual int open(const char* path, int flags) = 0;
     virtual int close(int fd) = 0;
     virtual int fstat(int fd, struct stat* status) = 0;

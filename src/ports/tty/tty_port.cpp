@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "ports/tty/device_name.h"
 #include "ports/tty/permission_reason.h"
 #include "ports/tty/system_console.h"
 #include "util/posix/small_file.h"
@@ -93,6 +94,14 @@ PortOpening open_failure(const char* path, int error) {
     const std::string shown = printable(path);
     switch (error) {
         case ENOENT:
+            // A bare name was looked for under /dev too (device_name.h).
+            if (const std::string device = under_dev(path); !device.empty()) {
+                return refused(EX_UNAVAILABLE,
+                               "%s: no such device (%s), nor is there %s; linepattern --list-ports shows those "
+                               "there are",
+                               shown.c_str(), std::strerror(error), printable(device.c_str()).c_str());
+            }
+            [[fallthrough]];
         case ENODEV:
         case ENXIO:
             return refused(EX_UNAVAILABLE, "%s: no such device (%s); linepattern --list-ports shows those there are",
@@ -264,6 +273,7 @@ PortOpening open_tty_port(const char* path, SerialCalls& calls) {
     const bool releases = calls.driver_name(status.st_rdev) == "serial8250";
     opening.port = std::make_unique<TtyPort>(calls, fd, std::move(lock), releases);
     opening.port->set_name(path);
+    opening.port->set_kind(calls.port_kind(status.st_rdev));
     return opening;
 }
 

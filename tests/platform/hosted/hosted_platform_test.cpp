@@ -118,6 +118,51 @@ TEST(HostedPlatform, EachStopTestCountsACycleAndEscapeStillEndsTheRun) {
     EXPECT_EQ(system.keys_taken, 5);
 }
 
+// A key other than Escape taken at a stop test brings the reminder that
+// only Escape ends the run into the status line's next pauses; Escape
+// itself, or a byte of redirected input, does not.
+TEST(HostedPlatform, AKeyOtherThanEscapeBringsBackHowToEndTheRun) {
+    const struct {
+        const char* what;
+        StandardInput input;
+        std::deque<Keystroke> keys;
+        bool reminded;
+        const char* end;
+    } cases[] = {
+        {"a letter, then Escape", StandardInput::console, {key_a, escape}, true, "ended after 2 cycles"},
+        {"Ctrl-C, then Escape", StandardInput::console, {{3, 0x2E}, escape}, true, "ended after 2 cycles"},
+        {"Escape alone", StandardInput::console, {escape}, false, "ended after 1 cycle,"},
+        {"bytes of redirected input", StandardInput::not_a_device, {}, false, "ended after 2 cycles"},
+    };
+    for (const auto& c : cases) {
+        ScriptedSystem system;
+        system.input = c.input;
+        system.keys = c.keys;
+        system.bytes = {'a', 27};
+        VirtualTime time;
+        RecordingPort port;
+        OrderlyEnd end(throw_exit);
+        end.attach_port(&port);
+        std::vector<std::string> lines;
+        // Each look at the clock a pause later than the last: every pause writes.
+        std::uint64_t now = 0;
+        StatusLine status(port.name(), true, [&now] { return now += 200'000'000; },
+                          [&lines](const std::string& line) { lines.push_back(line); });
+        end.attach_status(&status);
+        HostedPlatform platform(port, system, end, TimeOfDayService(time), RunLimits{}, &status);
+        try {
+            stop_key_start_up(platform);
+            drive_cycle(platform);
+        } catch (const Exited&) {
+        }
+        bool reminded = false;
+        for (const std::string& line : lines) reminded |= line.find("only Escape ends it") != std::string::npos;
+        EXPECT_EQ(reminded, c.reminded) << c.what;
+        ASSERT_FALSE(lines.empty()) << c.what;
+        EXPECT_NE(lines.back().find(c.end), std::string::npos) << c.what << ": " << lines.back();
+    }
+}
+
 // The clock sleeps once a pause, to the end the pause was begun with,
 // and not at all anywhere else: four sleeps a cycle, each about 0.1 s.
 TEST(HostedPlatform, TheClockSleepsOnceInEachPauseItIsToldOf) {

@@ -121,6 +121,27 @@ TEST(Options, TakesTheLineCheck) {
     }
 }
 
+// The status line: by default where a person watches (status_default.h),
+// always with --status, never with --quiet.
+TEST(Options, TakeStatusAndQuiet) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool status, quiet;
+    } cases[] = {
+        {{}, false, false},
+        {{"--status"}, true, false},
+        {{"--quiet"}, false, true},
+        {{"-q", "sim"}, false, true},
+        {{"sim", "--quiet", "--no-input"}, false, true},
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = parse(c.arguments);
+        EXPECT_EQ(parsed.status, 0) << parsed.error;
+        EXPECT_EQ(parsed.options.status, c.status) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(parsed.options.quiet, c.quiet) << ::testing::PrintToString(c.arguments);
+    }
+}
+
 TEST(Options, RefusesWrongUseWithOneLineAndUsageStatus) {
     const struct {
         std::vector<std::string> arguments;
@@ -142,12 +163,15 @@ TEST(Options, RefusesWrongUseWithOneLineAndUsageStatus) {
         {{"sim", "io"}, "unexpected argument 'io'"},  // the port is named once
         {{"--check-lines", "--cycles", "2"}, "option '--cycles' does not go with '--check-lines'"},
         {{"--check-lines=1"}, "option '--check-lines' takes no value"},
+        // One shows the line, the other never: neither wins silently.
+        {{"--status", "--quiet"}, "options '--status' and '--quiet' exclude each other"},
+        {{"-q", "--status"}, "options '--status' and '--quiet' exclude each other"},
     };
     for (const auto& c : cases) {
         const Parsed parsed = parse(c.arguments);
         EXPECT_EQ(parsed.status, EX_USAGE) << c.names;
         EXPECT_NE(parsed.error.find(c.names), std::string::npos) << parsed.error;
-        EXPECT_NE(parsed.error.find("usage: linepattern"), std::string::npos) << parsed.error;
+        EXPECT_EQ(parsed.error.substr(parsed.error.find("; usage: ") + 2), usage_in_one_line()) << parsed.error;
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << "one line: " << parsed.error;
         EXPECT_EQ(parsed.error.find('\x1b'), std::string::npos) << "no raw ESC: " << parsed.error;
     }

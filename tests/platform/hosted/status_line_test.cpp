@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,8 @@ TEST_F(StatusLineTest, OnATerminalNeverWrapsEightyColumns) {
         const std::string& text = writes[0];
         if (in_place) {
             EXPECT_LE(text.size() - 2, 79u) << text;  // "\r" and "\n" take no column
-            EXPECT_EQ(text.find("\rlinepattern: ...ort0: ended after 123456 cycles"), 0u) << text;
+            // The name keeps enough of its end to be known by.
+            EXPECT_EQ(text.find("\r...XYZ123-if00-port0: ended after 123456 cycles"), 0u) << text;
         } else {
             EXPECT_NE(text.find(port + ": ended after 123456 cycles"), std::string::npos) << text;
         }
@@ -176,7 +178,7 @@ TEST_F(StatusLineTest, OnATerminalNeverWrapsEightyColumns) {
 }
 
 // The check's longest state, every input on, fits in 80 columns on a
-// terminal too: it gives up its time, then the name its beginning; a log
+// terminal too: it gives up its time, then the program's name; a log
 // has both whole, and a short state keeps its time.
 TEST_F(StatusLineTest, OnATerminalTheChecksLongestStateFitsToo) {
     const std::string port = "/dev/ttyUSB0";
@@ -186,7 +188,7 @@ TEST_F(StatusLineTest, OnATerminalTheChecksLongestStateFitsToo) {
         const char* text;
     } cases[] = {
         {true, "checking TxD: break off (2 of 2), inputs DSR, CTS, DCD, RI",
-         "\rlinepattern: ...SB0: checking TxD: break off (2 of 2), inputs DSR, CTS, DCD, RI"},
+         "\r/dev/ttyUSB0: checking TxD: break off (2 of 2), inputs DSR, CTS, DCD, RI"},
         {false, "checking TxD: break off (2 of 2), inputs DSR, CTS, DCD, RI",
          "linepattern: /dev/ttyUSB0: checking TxD: break off (2 of 2), inputs DSR, CTS, DCD, RI, 0:00:00\n"},
         {true, "checking DTR: on (1 of 2), inputs DSR, DCD",
@@ -208,10 +210,16 @@ TEST_F(StatusLineTest, OnATerminalTheChecksLongestStateFitsToo) {
     }
 }
 
-// The last line with its cause is longer than 79 columns: nothing
-// rewrites it, so it may wrap, but it never loses the port's name to
-// "..." for nothing; a running line still fits, the name trimmed.
-TEST_F(StatusLineTest, OnATerminalTheLastLineMayWrapWithTheNameWhole) {
+// Characters, not bytes, as a terminal gives them columns.
+std::size_t columns_of(const std::string& text) {
+    std::size_t count = 0;
+    for (const char c : text) count += c != '\r' && c != '\n' && (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+// The last line with its cause, longer than 79 columns, is fitted too:
+// the least important parts go first, the cause stays.
+TEST_F(StatusLineTest, OnATerminalTheLastLineNeverWrapsAndKeepsItsCause) {
     StatusLine status("/dev/ttyS1", true, [this] { return clock_ns; },
                       [this](const std::string& text) { writes.push_back(text); });
     status.attach(&run);
@@ -221,10 +229,156 @@ TEST_F(StatusLineTest, OnATerminalTheLastLineMayWrapWithTheNameWhole) {
     clock_ns += 200 * ms;
     status.at_end(EndCause{EndCause::Kind::port_gone});
     ASSERT_EQ(writes.size(), 2u);
-    EXPECT_LE(writes[0].size() - 1, 79u) << writes[0];
-    EXPECT_EQ(writes[1],
-              "\rlinepattern: /dev/ttyS1: ended after 123456 cycles, the port went away (unplugged?), 0:00:00, "
-              "break released by the port's close, device FCFF\n");
+    EXPECT_LE(columns_of(writes[0]), 79u) << writes[0];
+    EXPECT_EQ(writes[1], "\r/dev/ttyS1: ended after 123456 cycles, the port went away (unplugged?)     \n");
+}
+
+// Where a terminal is narrow, the pieces go in order: the program's
+// name, the device, the time, the break, the count; the name is cut to
+// "..." only when nothing else is left to go, and the line itself last.
+TEST(FittedLine, DropsTheLeastImportantFirstAndNeverExceedsTheWidth) {
+    using Kind = EndCause::Kind;
+    const RunFacts running = facts(12, Level::low, true, 0xFCFF, 0xFFFF);
+    const struct {
+        std::size_t width;
+        bool ended;
+        EndCause cause;
+        const char* port;
+        const char* text;
+    } cases[] = {
+        {79, false, {}, "sim", "linepattern: sim: 12 cycles sent, 0:00:05, break on, device FCFF"},
+        {60, false, {}, "sim", "sim: 12 cycles sent, 0:00:05, break on, device FCFF"},
+        {50, false, {}, "sim", "sim: 12 cycles sent, 0:00:05, break on"},
+        {30, false, {}, "sim", "sim: 12 cycles sent, break on"},
+        {20, false, {}, "sim", "sim: 12 cycles sent"},
+        {10, false, {}, "sim", "sim: 12 cy"},
+        {39, false, {}, "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", "...DI_FT232R-if00-port0: 12 cycles sent"},
+        {25, false, {}, "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", "...-port0: 12 cycles sent"},
+        {79, true, {Kind::escape_key}, "sim",
+         "sim: ended after 12 cycles, Escape pressed, 0:00:05, break on, device FCFF"},
+        {39, true, {Kind::escape_key}, "sim", "sim: ended, Escape pressed"},
+        {45, true, {Kind::signal, 0, "SIGTERM"}, "sim", "sim: ended after 12 cycles, SIGTERM, break on"},
+        {30, true, {Kind::escape_key}, "sim", "sim: ended, Escape pressed"},
+        {39, true, {Kind::port_gone}, "/dev/ttyUSB0", "/dev/ttyUSB0: ended, the port went away"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = status_text(c.port, running, 5'000 * ms, c.ended, c.width, c.cause);
+        EXPECT_EQ(text, c.text) << c.width;
+        EXPECT_LE(columns_of(text), c.width) << text;
+    }
+    // Every width, every kind of line: never wider.
+    for (std::size_t width = 1; width <= 120; ++width) {
+        for (const char* port : {"sim", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9\xc3\xa9XYZ-if00-port0"}) {
+            for (const std::string& text :
+                 {status_text(port, running, 0, false, width), status_text(port, running, 0, true, width, {Kind::port_gone}),
+                  intro_text(port, "ftdi_sio USB adapter", "ttyUSB0", true, width), reminder_text(port, width)}) {
+                EXPECT_LE(columns_of(text), width) << text;
+                EXPECT_EQ(columns_of(text), std::min(width, columns_of(text)));
+            }
+        }
+    }
+}
+
+// The first thing a person sees: the port in full, what it is, and the
+// way to end the run; where the terminal is narrow, the kind goes
+// before the name is cut.
+TEST(IntroText, NamesThePortItsKindAndTheWayToEndIt) {
+    const struct {
+        const char* port;
+        const char* kind;
+        const char* named_as;
+        bool escape_ends_it;
+        std::size_t width;
+        const char* text;
+    } cases[] = {
+        {"sim", "simulated port", "", true, 79, "linepattern: sim (simulated port): running, Escape ends it"},
+        {"/dev/ttyS1", "16550A UART", "", true, 79, "linepattern: /dev/ttyS1 (16550A UART): running, Escape ends it"},
+        {"/dev/ttyUSB0", "ftdi_sio USB adapter", "ttyUSB0", true, 0,
+         "linepattern: ttyUSB0 taken as /dev/ttyUSB0 (ftdi_sio USB adapter): running, Escape ends it"},
+        {"/dev/ttyUSB0", "ftdi_sio USB adapter", "ttyUSB0", true, 79,
+         "ttyUSB0 taken as /dev/ttyUSB0 (ftdi_sio USB adapter): running, Escape ends it"},
+        {"/dev/ttyUSB0", "ftdi_sio USB adapter", "ttyUSB0", true, 60,
+         "ttyUSB0 taken as /dev/ttyUSB0: running, Escape ends it"},
+        {"/dev/ttyUSB0", "ftdi_sio USB adapter", "", true, 39, "/dev/ttyUSB0: running, Escape ends it"},
+        {"/dev/ttyUSB0", "ftdi_sio USB adapter", "", true, 29, "/dev/ttyUSB0, Escape ends it"},
+        // Keys are not read (input redirected): Escape is not promised.
+        {"sim", "simulated port", "", false, 79, "linepattern: sim (simulated port): running"},
+        {"COM3", "", "", true, 79, "linepattern: COM3: running, Escape ends it"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(intro_text(c.port, c.kind, c.named_as, c.escape_ends_it, c.width), c.text);
+    }
+    EXPECT_EQ(reminder_text("sim", 79), "linepattern: sim: only Escape ends it (other keys are ignored)");
+    EXPECT_EQ(reminder_text("sim", 39), "sim: only Escape ends it");
+}
+
+// On a terminal: the intro first, then the status; a key other than
+// Escape brings back the way to end it, for a while. Into a file
+// neither: the one line at the start stays as it was.
+TEST_F(StatusLineTest, OnATerminalSaysFirstAndAfterAKeyHowToEndIt) {
+    StatusLine status = line(true);
+    status.introduce("simulated port", "", true);
+    run.now = facts(0, Level::low);
+    status.at_pause();
+    clock_ns += StatusLine::hint_ns - 1 * ms;
+    status.at_pause();  // the same text: nothing written
+    clock_ns += 100 * ms;
+    run.now = facts(5, Level::low);
+    status.at_pause();
+    status.key_ignored();
+    clock_ns += 200 * ms;
+    status.at_pause();
+    clock_ns += StatusLine::hint_ns;
+    run.now = facts(6, Level::low);
+    status.at_pause();
+    ASSERT_EQ(writes.size(), 4u) << ::testing::PrintToString(writes);
+    EXPECT_EQ(writes[0], "\rlinepattern: sim (simulated port): running, Escape ends it");
+    EXPECT_EQ(writes[1], "\rlinepattern: sim: 5 cycles sent, 0:00:03, break on" + std::string(8, ' '));
+    EXPECT_EQ(writes[2], "\rlinepattern: sim: only Escape ends it (other keys are ignored)");
+    EXPECT_EQ(writes[3], "\rlinepattern: sim: 6 cycles sent, 0:00:06, break on" + std::string(12, ' '));
+
+    writes.clear();
+    StatusLine logged = line(false);
+    logged.introduce("simulated port", "", true);
+    logged.key_ignored();
+    logged.at_pause();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0], "linepattern: sim: 6 cycles sent, 0:00:00, break on\n");
+}
+
+// The width is asked each time the line is written: a narrower terminal
+// gets a line of its own within the new width (the old one has wrapped
+// there), a wider one the line rewritten in place; unknown is 80.
+TEST_F(StatusLineTest, OnATerminalFollowsAResize) {
+    std::size_t columns = 0;
+    StatusLine status("sim", true, [this] { return clock_ns; },
+                      [this](const std::string& text) { writes.push_back(text); }, [&columns] { return columns; });
+    status.attach(&run);
+    run.now = facts(12, Level::low, true, 0xFCFF, 0xFFFF);
+    status.at_pause();
+    columns = 40;
+    clock_ns += 100 * ms;
+    status.at_pause();
+    columns = 100;
+    clock_ns += 100 * ms;
+    status.at_pause();
+    columns = 30;
+    clock_ns += 100 * ms;
+    status.at_end(EndCause{EndCause::Kind::escape_key});
+    ASSERT_EQ(writes.size(), 4u);
+    EXPECT_EQ(writes[0], "\rlinepattern: sim: 12 cycles sent, 0:00:00, break on, device FCFF");
+    EXPECT_EQ(writes[1], "\n\rsim: 12 cycles sent, 0:00:00, break on");
+    EXPECT_EQ(writes[2], "\rlinepattern: sim: 12 cycles sent, 0:00:00, break on, device FCFF");
+    EXPECT_EQ(writes[3], "\n\rsim: ended, Escape pressed\n");
+
+    // A width nobody knows is 80 columns: a long name is cut to 79.
+    writes.clear();
+    const std::string port(120, 'p');
+    StatusLine unknown(port.c_str(), true, [this] { return clock_ns; },
+                       [this](const std::string& text) { writes.push_back(text); }, [] { return std::size_t{0}; });
+    unknown.at_pause();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(columns_of(writes[0]), 79u) << writes[0];
 }
 
 TEST_F(StatusLineTest, ElsewhereWritesALineAtTheStartAndOneAtTheEnd) {

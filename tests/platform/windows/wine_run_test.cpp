@@ -20,6 +20,7 @@
 #include <climits>
 #include <thread>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,13 @@ std::string shell_quoted(const std::string& text) { return "'" + text + "'"; }
 class WinePrefix {
 public:
     WinePrefix() : prefix_(folder_.path("prefix")) {
+        // Wine looks at every serial device it finds, the machine's
+        // console too: the test runs only where /dev holds none, as its
+        // emulator (without-serial-devices) puts it, and stops before
+        // anything of Wine's runs elsewhere.
+        if (std::getenv("LINEPATTERN_SERIAL_DEVICES_HIDDEN") == nullptr) {
+            throw std::runtime_error("run through tests/platform/windows/without-serial-devices (as ctest does)");
+        }
         const int made = std::system((tools + "/wine-prefix " + shell_quoted(prefix_)).c_str());
         EXPECT_EQ(made, 0) << "no Wine prefix";
         EXPECT_EQ(link_of("com1"), "/dev/null");
@@ -381,7 +389,7 @@ TEST(WineRun, TheConsoleTakesKeysAndIgnoresAllButEscape) {
     // The status line in the console: its last line in place of the others.
     const std::string screen = pane.tmux("capture-pane -p -J");
     EXPECT_EQ(screen.find(" cycles sent, "), std::string::npos) << screen;
-    EXPECT_NE(screen.find("linepattern: sim: ended after "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("sim: ended after "), std::string::npos) << screen;
     EXPECT_NE(screen.find(", Escape pressed, "), std::string::npos) << screen;
     std::string txd;
     const auto frames = frames_of_trace(trace, txd);
@@ -389,6 +397,82 @@ TEST(WineRun, TheConsoleTakesKeysAndIgnoresAllButEscape) {
     EXPECT_EQ(frames.size() % 4, 0u) << "whole cycles only";
     for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << i;
     EXPECT_EQ(txd, "x01");
+}
+
+// The screen's rows, white space at their ends dropped, empty ones left
+// out; `joined`: a wrapped line as one.
+std::vector<std::string> screen_rows(const testing::TmuxPane& pane, bool joined = false) {
+    std::vector<std::string> rows;
+    std::istringstream screen(pane.tmux(joined ? "capture-pane -p -J" : "capture-pane -p"));
+    for (std::string row; std::getline(screen, row);) {
+        row = testing::trimmed(row);
+        if (!row.empty()) rows.push_back(row);
+    }
+    return rows;
+}
+
+bool shows(const testing::TmuxPane& pane, const std::string& text) {
+    for (const std::string& row : screen_rows(pane)) {
+        if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Plain `linepattern.exe --port sim` in Wine's console, 40 columns wide:
+// the line is there without --status, says what runs and that Escape
+// ends it, says so again after another key, and no line wraps, the last
+// one too: the console's own width is the line's.
+TEST(WineRun, TheConsoleShowsWhatRunsAndHowToEndItWithinItsWidth) {
+    if (!testing::tmux_available()) GTEST_SKIP() << "no tmux";
+    WinePrefix wine;
+    const std::string trace = wine.path("run.vcd");
+    const std::string status = wine.path("status");
+    std::string environment;
+    for (const std::string& setting : wine.environment()) environment += shell_quoted(setting) + " ";
+    std::ofstream(wine.path("run.sh")) << "env " << environment << "wine " << LINEPATTERN_WINDOWS_PROGRAM
+                                       << " --port sim --trace " << shell_quoted(trace) << "\necho $? > "
+                                       << shell_quoted(status) << ".new && mv " << shell_quoted(status) << ".new "
+                                       << shell_quoted(status) << "\nsleep 600\n";
+    testing::TmuxPane pane("sh " + wine.path("run.sh"), 40, 24);
+    ASSERT_TRUE(testing::wait_until([&] { return shows(pane, "Escape ends it"); }, 60s))
+        << pane.tmux("capture-pane -p");
+    EXPECT_TRUE(shows(pane, "sim")) << pane.tmux("capture-pane -p");
+    ASSERT_TRUE(testing::wait_until([&] { return shows(pane, " cycles sent"); }, 60s)) << pane.tmux("capture-pane -p");
+    pane.send_keys("a");
+    ASSERT_TRUE(testing::wait_until([&] { return shows(pane, "sim: only Escape ends it"); }, 60s))
+        << pane.tmux("capture-pane -p");
+    EXPECT_EQ(read_file(status), "") << "it ended before Escape";
+    pane.send_keys("Escape");
+    ASSERT_TRUE(testing::wait_until([&] { return !read_file(status).empty(); }, 60s));
+    EXPECT_EQ(read_file(status), "0\n");
+    const std::vector<std::string> rows = screen_rows(pane);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "sim: ended, Escape pressed") << pane.tmux("capture-pane -p");
+    EXPECT_EQ(screen_rows(pane, true), rows) << "a line wrapped:\n" << pane.tmux("capture-pane -p");
+    for (const std::string& row : rows) EXPECT_LT(row.size(), 40u) << row;
+}
+
+// A COM port in Wine's console: the first line names it with what
+// Windows knows of it, its device in the registry.
+TEST(WineRun, TheConsoleNamesAComPortByWhatWindowsKnowsOfIt) {
+    if (!testing::tmux_available()) GTEST_SKIP() << "no tmux";
+    WinePrefix wine;
+    Pty pty;
+    wine.map("COM5", pty.name());
+    const std::string status = wine.path("status");
+    std::string environment = "LD_PRELOAD=" LINEPATTERN_PTY_MODEM_LINES " ";
+    for (const std::string& setting : wine.environment()) environment += shell_quoted(setting) + " ";
+    std::ofstream(wine.path("run.sh")) << "env " << environment << "wine " << LINEPATTERN_WINDOWS_PROGRAM
+                                       << " --port COM5\necho $? > " << shell_quoted(status) << ".new && mv "
+                                       << shell_quoted(status) << ".new " << shell_quoted(status) << "\nsleep 600\n";
+    testing::TmuxPane pane("sh " + wine.path("run.sh"));
+    ASSERT_TRUE(testing::wait_until([&] { return shows(pane, "linepattern: COM5 (serial port \\Device\\Serial"); }, 60s))
+        << pane.tmux("capture-pane -p");
+    EXPECT_TRUE(shows(pane, "): running, Escape ends it")) << pane.tmux("capture-pane -p");
+    pane.send_keys("Escape");
+    ASSERT_TRUE(testing::wait_until([&] { return !read_file(status).empty(); }, 60s));
+    EXPECT_EQ(read_file(status), "0\n");
+    EXPECT_TRUE(shows(pane, "COM5: ended after ")) << pane.tmux("capture-pane -p");
 }
 
 // A message to the console in Wine's console (a tmux pane, the terminal

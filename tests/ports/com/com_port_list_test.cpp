@@ -28,6 +28,30 @@ TEST(ComPortList, ARowIsTheNameTheKindAndTheDeviceAsWindowsWritesThem) {
               (std::vector<std::string>{"COM3", "USB Serial Port (COM3)", "\\Device\\VCP0"}));
 }
 
+// What the status line says a COM port is: Device Manager's name
+// without the port's own in brackets, else the device, as Windows knows it.
+TEST(ComPortList, APortsKindIsWhatWindowsKnowsOfIt) {
+    const std::vector<ComPortInfo> ports = {
+        {"COM1", "\\Device\\Serial0"},
+        {"COM3", "\\Device\\VCP0", "USB Serial Port (COM3)"},
+        {"COM4", "\\Device\\VCP1", "Prolific USB-to-Serial Comm Port"},
+        {"COM5", ""},
+    };
+    const struct {
+        const char* name;
+        const char* kind;
+    } cases[] = {
+        {"COM1", "serial port \\Device\\Serial0"},
+        {"com1", "serial port \\Device\\Serial0"},  // any case, as Windows takes it
+        {"COM3", "USB Serial Port"},
+        {"COM4", "Prolific USB-to-Serial Comm Port"},
+        {"COM5", "serial port"},
+        {"COM9", "COM port"},  // not listed
+        {"sim", "COM port"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(com_port_kind(ports, c.name), c.kind) << c.name;
+}
+
 TEST(ComPortList, TheListIsAHeadingAndARowAPortAligned) {
     EXPECT_EQ(com_port_lines({{"COM1", "\\Device\\Serial0"}, {"COM3", "\\Device\\VCP0", "USB Serial Port (COM3)"}}),
               "PORT  KIND                    DEVICE\n"

@@ -52,6 +52,8 @@ public:
     std::string kernel_name(dev_t) override { return "ttyUSB0"; }
     std::string driver = "ftdi_sio";  // the hardware's driver
     std::string driver_name(dev_t) override { return driver; }
+    std::string kind = "ftdi_sio USB adapter";  // what the port is said to be
+    std::string port_kind(dev_t) override { return kind; }
 
     // A real descriptor, of /dev/null, so that the platform's look at the
     // port (a poll) sees a device that is there.

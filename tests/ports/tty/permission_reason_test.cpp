@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <set>
 #include <string>
@@ -36,6 +38,8 @@ struct FakeFacts final : PermissionFacts {
     bool user_entry_has_group(gid_t g) override { return entry.count(g) != 0; }
     std::string group_name(gid_t g) override { return g == 20 ? "dialout" : ""; }
     std::string user_name(uid_t u) override { return u == 65534 ? "nobody" : ""; }
+    std::string login = "alice";
+    std::string login_name() override { return login; }
 };
 
 TEST(PermissionReason, SaysWhatTheUserLacks) {
@@ -45,7 +49,16 @@ TEST(PermissionReason, SaysWhatTheUserLacks) {
         void (*set_up)(FakeFacts&);
         const char* says;
     } cases[] = {
-        {"the group may", "/dev/ttyUSB0", [](FakeFacts&) {}, "the user needs the port's group, dialout"},
+        {"the group may", "/dev/ttyUSB0", [](FakeFacts&) {},
+         "the user needs the port's group, dialout: sudo usermod -aG dialout alice, then log in again"},
+        {"the group may, another user", "/dev/ttyUSB0", [](FakeFacts& f) { f.login = "bob"; },
+         "the user needs the port's group, dialout: sudo usermod -aG dialout bob, then log in again"},
+        {"the group may read only", "/dev/ttyUSB0", [](FakeFacts& f) { f.mode = 0640; },
+         "only root may open it"},
+        {"the group may, a user without an entry", "/dev/ttyUSB0", [](FakeFacts& f) { f.login.clear(); },
+         "the user needs the port's group, dialout: sudo usermod -aG dialout \"$USER\", then log in again"},
+        {"a login name with a control character", "/dev/ttyUSB0", [](FakeFacts& f) { f.login = "a\x1b]b"; },
+         "the user needs the port's group, dialout: sudo usermod -aG dialout a\\e]b, then log in again"},
         {"added to the group, not logged in again", "/dev/ttyUSB0", [](FakeFacts& f) { f.entry.insert(20); },
          "the user is in the port's group, dialout, but this session is not yet: log in again (or run newgrp "
          "dialout)"},
@@ -54,7 +67,7 @@ TEST(PermissionReason, SaysWhatTheUserLacks) {
         {"in the group now", "/dev/ttyUSB0", [](FakeFacts& f) { f.process.insert(20); f.entry.insert(20); },
          "the user needs the port's group, dialout"},
         {"a group without a name", "/dev/ttyUSB0", [](FakeFacts& f) { f.group = 4321; },
-         "the user needs the port's group, number 4321"},
+         "the user needs the port's group, number 4321: sudo usermod -aG 4321 alice, then log in again"},
         {"the folder on the way", "/dev/serial/by-id/usb-FTDI-if00",
          [](FakeFacts& f) { f.closed_folders = {"/dev/serial", "/dev/serial/by-id"}; },
          "the user may not enter the folder /dev/serial"},
@@ -66,7 +79,7 @@ TEST(PermissionReason, SaysWhatTheUserLacks) {
         {"an owner without a name", "/dev/ttyUSB0", [](FakeFacts& f) { f.mode = 0600; f.owner = 777; },
          "only its owner, user number 777, may open it"},
         {"nothing to look at", "/dev/ttyUSB0", [](FakeFacts& f) { f.device_there = false; },
-         "the user needs the port's group, usually dialout"},
+         "the user needs the port's group, usually dialout: sudo usermod -aG dialout alice, then log in again"},
     };
     for (const auto& c : cases) {
         FakeFacts facts;
@@ -97,6 +110,8 @@ TEST(PermissionReason, TheSystemsGroupsAreThoseIdShows) {
     }
     EXPECT_EQ(facts.group_name(0), "root");
     EXPECT_EQ(facts.user_name(0), "root");
+    EXPECT_EQ(facts.login_name(), facts.user_name(getuid()));
+    EXPECT_FALSE(facts.login_name().empty());
     EXPECT_TRUE(facts.may_enter("/"));
 }
 

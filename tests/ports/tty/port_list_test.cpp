@@ -117,6 +117,34 @@ TEST(PortKind, SaysWhatThePortIsInPlainWords) {
     for (const auto& c : cases) EXPECT_EQ(port_kind(c.port), c.kind) << c.port.path;
 }
 
+// The same in a few words, for the status line's first line.
+TEST(PortKind, InAFewWordsForTheStatusLine) {
+    const struct {
+        SerialPortInfo port;
+        const char* kind;
+    } cases[] = {
+        {{"/dev/ttyS0", "serial8250", 4}, "16550A UART"},
+        {{"/dev/ttyS2", "exar_serial", 99}, "type 99 UART"},
+        {{"/dev/ttyAMA0", "uart-pl011"}, "uart-pl011 serial port"},
+        {{"/dev/ttyX0", ""}, "serial port"},
+        {{"/dev/ttyUSB0", "ftdi_sio", 0, "0403:6001", "FTDI", "FT232R USB UART", "A12345"}, "ftdi_sio USB adapter"},
+        {{"/dev/ttyUSB1", "", 0, "1a86:7523"}, "USB adapter"},
+        {{"/dev/ttyUSB2", "ch\x1b", 0, "1a86:7523"}, "ch\\e USB adapter"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(short_port_kind(c.port), c.kind) << c.port.path;
+}
+
+// One port's facts from sysfs, as the list finds them and the opening
+// names the port by.
+TEST_F(FakeMachine, OnePortsFactsAreThoseTheListHas) {
+    const SerialPortInfo com1 = serial_port_info("ttyS0", folder_.path("sys"), folder_.path("dev"));
+    EXPECT_EQ(short_port_kind(com1), "16550A UART");
+    const SerialPortInfo adapter = serial_port_info("ttyUSB0", folder_.path("sys"), folder_.path("dev"));
+    EXPECT_EQ(short_port_kind(adapter), "ftdi_sio USB adapter");
+    EXPECT_EQ(port_columns(adapter),
+              port_columns(list_serial_ports(folder_.path("sys"), folder_.path("dev"), folder_.path("proc"))[1]));
+}
+
 TEST(SystemConsole, ItsDevicesAreDevConsoleAndThoseProcConsolesLists) {
     const struct {
         std::string text;

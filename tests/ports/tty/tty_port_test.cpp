@@ -229,7 +229,8 @@ TEST(TtyPort, BothWaysOfFindingThePortInUseSayTheSame) {
 }
 
 // A permission error names the group only where the group may open the
-// device; otherwise it says who may.
+// device, with the command that adds the user to it; otherwise it says
+// who may.
 TEST(TtyPort, APermissionErrorSaysWhoMayOpenThePort) {
     if (geteuid() != 0) GTEST_SKIP() << "making files of other owners needs root";
     testing::TemporaryFolder folder;
@@ -240,7 +241,9 @@ TEST(TtyPort, APermissionErrorSaysWhoMayOpenThePort) {
         const char* group;
         const char* says;
     } cases[] = {
-        {"group-may", 0660, "root", "dialout", "permission denied; the user needs the port's group, dialout"},
+        {"group-may", 0660, "root", "dialout",
+         "permission denied; the user needs the port's group, dialout: sudo usermod -aG dialout LOGIN, then log in "
+         "again"},
         {"group-may-not", 0600, "root", "dialout", "permission denied; only root may open it"},
         {"owner-only", 0600, "nobody", "dialout", "permission denied; only its owner, nobody, may open it"},
         {"group-reads-only", 0640, "nobody", "dialout", "permission denied; only its owner, nobody, may open it"},
@@ -257,7 +260,12 @@ TEST(TtyPort, APermissionErrorSaysWhoMayOpenThePort) {
         kernel.failing["open"] = EACCES;
         const PortOpening opening = open_tty_port(path.c_str(), kernel);
         EXPECT_EQ(opening.status, EX_NOPERM) << c.name;
-        EXPECT_EQ(opening.message, path + ": " + c.says) << c.name;
+        // The command names the user who runs the test.
+        std::string says = c.says;
+        if (const std::size_t at = says.find("LOGIN"); at != std::string::npos) {
+            says.replace(at, 5, getpwuid(getuid())->pw_name);
+        }
+        EXPECT_EQ(opening.message, path + ": " + says) << c.name;
     }
 }
 
@@ -341,6 +349,18 @@ TEST(TtyPort, SaysWhetherItsCloseReleasesTheBreak) {
         PortOpening opening = open_tty_port("/dev/ttyS1", kernel);
         ASSERT_NE(opening.port, nullptr) << c.driver;
         EXPECT_EQ(opening.port->close_releases_break(), c.releases) << c.driver;
+    }
+}
+
+// The port says what it is as the system knows its device, for the
+// status line; traced, it says the same.
+TEST(TtyPort, SaysWhatItIs) {
+    for (const char* kind : {"16550A UART", "ftdi_sio USB adapter", "pseudo-terminal"}) {
+        FakeSerialCalls kernel;
+        kernel.kind = kind;
+        PortOpening opening = open_tty_port("/dev/ttyS1", kernel);
+        ASSERT_NE(opening.port, nullptr) << kind;
+        EXPECT_EQ(opening.port->kind(), kind);
     }
 }
 
