@@ -16,6 +16,8 @@ target_sources(linepattern_ports PRIVATE
   src/ports/tty/port_list.cpp
   src/ports/tty/serial_calls.cpp
   src/ports/tty/device_lock.cpp
+  src/ports/tty/kernel_name.cpp
+  src/ports/tty/stale_lock.cpp
   src/ports/tty/permission_reason.cpp
   src/ports/tty/system_console.cpp
   src/ports/tty/tty_port.cpp)

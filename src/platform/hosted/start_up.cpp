@@ -111,6 +111,7 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
         report("%s", opening.message.c_str());
         return opening.status;
     }
+    if (!opening.notice.empty()) report("%s", opening.notice.c_str());
 
     // With the trace on standard output the message goes to standard
     // error, so that the trace stays a trace.

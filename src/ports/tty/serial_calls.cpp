@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "ports/tty/kernel_name.h"
 #include "ports/tty/port_list.h"
 #include "ports/tty/system_console.h"
 #include "util/posix/small_file.h"
@@ -21,18 +22,40 @@ std::string sys_dev_char(dev_t device) {
     return "/sys/dev/char/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
 }
 
-std::string kernel_name_of(dev_t device) { return last_part(link_target(sys_dev_char(device))); }
+// TIOCGDEV's number, which the C library's headers do not decode.
+int real_device_of(int fd, dev_t* device) {
+    unsigned int number = 0;
+    if (::ioctl(fd, TIOCGDEV, &number) != 0) return -1;
+    *device = static_cast<dev_t>(number);
+    return 0;
+}
+
+bool own_terminal_of(int fd) {
+    pid_t session = 0;
+    // Only for this process's controlling terminal does a terminal that
+    // is no pty controller tell its session.
+    if (::ioctl(fd, TIOCGSID, &session) == 0) return true;
+    dev_t device = 0;
+    if (real_device_of(fd, &device) != 0) return false;
+    for (int stream = 0; stream <= 2; ++stream) {
+        dev_t theirs = 0;
+        if (::isatty(stream) == 1 && real_device_of(stream, &theirs) == 0 && theirs == device) return true;
+    }
+    return false;
+}
 
 class SystemSerialCalls final : public SerialCalls {
 public:
     int stat(const char* path, struct stat* status) override { return ::stat(path, status); }
-    std::vector<dev_t> console_devices() override { return system_console_devices(); }
+    ConsoleDevices console_devices() override { return system_console_devices(); }
     std::string lock_folder() override { return "/run/lock"; }
-    std::string kernel_name(dev_t device) override { return kernel_name_of(device); }
+    std::string kernel_name(dev_t device, const char* path) override { return kernel_name_of(device, path); }
     std::string driver_name(dev_t device) override { return serial_driver_of(sys_dev_char(device) + "/device"); }
     int open(const char* path, int flags) override { return ::open(path, flags); }
     int close(int fd) override { return ::close(fd); }
     int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
+    int real_device(int fd, dev_t* device) override { return real_device_of(fd, device); }
+    bool own_terminal(int fd) override { return own_terminal_of(fd); }
     int flock(int fd, int operation) override { return ::flock(fd, operation); }
     int get_flags(int fd) override { return ::fcntl(fd, F_GETFL); }
     int set_flags(int fd, int flags) override { return ::fcntl(fd, F_SETFL, flags); }

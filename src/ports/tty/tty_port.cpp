@@ -7,12 +7,14 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sysexits.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "ports/tty/permission_reason.h"
+#include "ports/tty/stale_lock.h"
 #include "ports/tty/system_console.h"
 #include "util/posix/small_file.h"
 #include "util/printable.h"
@@ -83,11 +85,43 @@ PortOpening locked(const std::string& shown, const DeviceLock& lock) {
                    shown.c_str(), file.c_str());
 }
 
+// A stale lock of another user's (root's, in the sticky /run/lock): the
+// port is free, but only someone with the rights can say so.
+PortOpening stale_kept(const std::string& shown, const DeviceLock& lock) {
+    return refused(EX_NOPERM,
+                   "%s: the lock %s names process %ld, which has ended, and this user may not remove it (%s); "
+                   "remove it with: sudo linepattern --remove-stale-lock %s",
+                   shown.c_str(), printable(lock.held_file.c_str()).c_str(), static_cast<long>(lock.holder),
+                   std::strerror(lock.error), shown.c_str());
+}
+
+// No lock can be kept: the run goes on, guarded by the exclusive open and
+// flock, and the user learns that other programs cannot see it.
+std::string no_lock_kept(const std::string& shown, const std::string& file, int error) {
+    const std::string folder = printable(file.substr(0, file.rfind('/')).c_str());
+    return shown + ": no lock kept (" + folder + ": " + std::strerror(error) +
+           "); programs such as cu will not see the port in use";
+}
+
 PortOpening console_refused(const std::string& shown) {
     return refused(EX_UNAVAILABLE,
                    "%s: is the system console; name another port (linepattern --list-ports shows them)",
                    shown.c_str());
 }
+
+// Where the system does not tell its console (/proc and /sys hidden), a
+// terminal of the program's own or one that stands for another (/dev/tty,
+// a copy of /dev/console) may be it.
+PortOpening maybe_console(const std::string& shown, const char* why) {
+    return refused(EX_UNAVAILABLE,
+                   "%s: may be the system console (%s, and neither /proc/consoles nor "
+                   "/sys/class/tty/console/active can be read); name the port's own device, or let the program "
+                   "read one of those files",
+                   shown.c_str(), why);
+}
+
+// /dev/tty (5:0) and /dev/console (5:1) stand for another terminal.
+bool stands_for_another(dev_t device) { return major(device) == 5 && minor(device) <= 1; }
 
 PortOpening open_failure(const char* path, int error) {
     const std::string shown = printable(path);
@@ -175,19 +209,31 @@ PortResult TtyPort::write_port(std::uint16_t port, std::uint8_t value, const Lin
 PortOpening open_tty_port(const char* path, SerialCalls& calls) {
     // The system console is refused by its device, whatever its name
     // (/dev/console, /dev/ttyS0, a link), before the opening itself,
-    // which would raise its lines; and once more on what was opened.
-    const std::vector<dev_t> consoles = calls.console_devices();
+    // which would raise its lines; and once more by the device that was
+    // opened (/dev/tty, a copy of /dev/console, a bind mount).
+    const ConsoleDevices consoles = calls.console_devices();
     struct stat named {};
     const bool character_device = calls.stat(path, &named) == 0 && S_ISCHR(named.st_mode);
-    if (character_device && is_console(named.st_rdev, consoles)) return console_refused(printable(path));
     const std::string shown = printable(path);
+    if (character_device && is_console(named.st_rdev, consoles.devices)) return console_refused(shown);
+    if (character_device && !consoles.known && stands_for_another(named.st_rdev)) {
+        return maybe_console(shown, "it stands for another terminal");
+    }
     // The lock before the opening, which would raise the lines of a port
     // in use.
     DeviceLock lock;
-    const std::string lock_folder = calls.lock_folder();
-    if (character_device && !lock_folder.empty()) {
-        const std::string file = lock_file_of(lock_folder, named.st_rdev, calls.kernel_name(named.st_rdev));
-        if (take_device_lock(file, lock) == EBUSY) return locked(shown, lock);
+    std::string notice;
+    if (const std::string file = character_device ? port_lock_file(path, named.st_rdev, calls) : std::string();
+        !file.empty()) {
+        switch (take_device_lock(file, lock)) {
+            case LockOutcome::taken: break;
+            case LockOutcome::not_kept: notice = no_lock_kept(shown, file, lock.error); break;
+            case LockOutcome::in_use: return locked(shown, lock);
+            case LockOutcome::stale_kept: return stale_kept(shown, lock);
+            case LockOutcome::folder_busy:
+                return refused(EX_TEMPFAIL, "%s: another program is taking over a lock in %s; try again",
+                               shown.c_str(), printable(file.substr(0, file.rfind('/')).c_str()).c_str());
+        }
     }
     const int fd = calls.open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -215,7 +261,17 @@ PortOpening open_tty_port(const char* path, SerialCalls& calls) {
         if (errno == EIO && no_uart_at(path)) return give_up(no_uart(path));
         return give_up(refused(EX_UNAVAILABLE, "%s: not a serial device", shown.c_str()));
     }
-    if (is_console(status.st_rdev, consoles)) return give_up(console_refused(shown));
+    dev_t real = status.st_rdev;
+    if (calls.real_device(fd, &real) != 0) real = status.st_rdev;
+    if (is_console(status.st_rdev, consoles.devices) || is_console(real, consoles.devices)) {
+        return give_up(console_refused(shown));
+    }
+    if (!consoles.known) {
+        if (real != status.st_rdev || stands_for_another(real)) {
+            return give_up(maybe_console(shown, "it stands for another terminal"));
+        }
+        if (calls.own_terminal(fd)) return give_up(maybe_console(shown, "it is a terminal of this program's own"));
+    }
     int lines = 0;
     if (calls.ioctl(fd, TIOCMGET, &lines) != 0) {
         return give_up(refused(EX_UNAVAILABLE, "%s: not a serial port with modem-control lines", shown.c_str()));
@@ -253,6 +309,7 @@ PortOpening open_tty_port(const char* path, SerialCalls& calls) {
     const bool releases = calls.driver_name(status.st_rdev) == "serial8250";
     opening.port = std::make_unique<TtyPort>(calls, fd, std::move(lock), releases);
     opening.port->set_name(path);
+    opening.notice = notice;
     return opening;
 }
 
