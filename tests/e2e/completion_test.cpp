@@ -60,6 +60,7 @@ TEST(Completion, AsItsLoaderFindsItCompletesEachPlace) {
         {{program, "--po"}, "--port\n"},
         {{program, "--l"}, "--list-ports\n"},
         {{program, "--st"}, "--status\n"},
+        {{program, "--rem"}, "--remove-stale-lock\n"},
         {{program, "--port", "s"}, "sim\n"},
         {{program, "-p", "i"}, "io\n"},
         {{program, "--port", "=", "s"}, "sim\n"},

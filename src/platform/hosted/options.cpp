@@ -42,6 +42,7 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
         {"no-input", no_argument, nullptr, 'n'},
         {"cycles", required_argument, nullptr, 'c'},
         {"status", no_argument, nullptr, 's'},
+        {"remove-stale-lock", no_argument, nullptr, 'R'},
         {nullptr, 0, nullptr, 0},
     };
     const auto refuse = [&](const std::string& what) {
@@ -68,6 +69,7 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
             case 'l': options.action = Options::Action::list_ports; break;
             case 'n': options.no_input = true; break;
             case 's': options.status = true; break;
+            case 'R': options.action = Options::Action::remove_stale_lock; break;
             case 'c':
                 if (!cycle_count(optarg, options.cycles)) {
                     return refuse("option '--cycles' needs a whole number from 1 to 1000000000, not '" +
@@ -102,6 +104,10 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
         port_named = true;
     }
     if (optind < argc) return refuse("unexpected argument '" + printable(argv[optind]) + "'");
+    // A lock is removed only of a port the user has named.
+    if (options.action == Options::Action::remove_stale_lock && !port_named) {
+        return refuse("option '--remove-stale-lock' needs the port named");
+    }
     if (options.port[0] == '\0') return refuse("the port name is empty");
     if (options.trace != nullptr && options.trace[0] == '\0') return refuse("the trace file name is empty");
     return 0;

@@ -10,7 +10,7 @@
 namespace linepattern {
 
 struct Options {
-    enum class Action { run, help, version, list_ports };
+    enum class Action { run, help, version, list_ports, remove_stale_lock };
     Action action = Action::run;
     const char* port = nullptr;
     const char* trace = nullptr;  // no trace unless asked for

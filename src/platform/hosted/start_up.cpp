@@ -43,7 +43,7 @@ std::string help_text() {
            "      --no-input    read no key and no byte: only a signal or --cycles ends it\n"
            "      --cycles N    end after N cycles, as Escape does, the break released\n"
            "      --status      show on standard error how the run goes\n" +
-           system_text.list_option_help +
+           system_text.list_option_help + system_text.lock_option_help +
            "  -h, --help        show this help and exit\n"
            "  -V, --version     show the version and exit\n" +
            system_text.help_footer;
@@ -84,6 +84,12 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
         // Nothing on standard output, as a script expects; a word for a person.
         if (lines.empty()) report("no serial ports found");
         return print(lines.c_str());
+    }
+    if (options.action == Options::Action::remove_stale_lock) {
+        std::string message;
+        const int status = remove_stale_lock(options.port, message);
+        if (!message.empty()) report("%s", message.c_str());
+        return status;
     }
 
     prepare_standard_streams();
