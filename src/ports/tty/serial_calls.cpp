@@ -30,20 +30,6 @@ int real_device_of(int fd, dev_t* device) {
     return 0;
 }
 
-bool own_terminal_of(int fd) {
-    pid_t session = 0;
-    // Only for this process's controlling terminal does a terminal that
-    // is no pty controller tell its session.
-    if (::ioctl(fd, TIOCGSID, &session) == 0) return true;
-    dev_t device = 0;
-    if (real_device_of(fd, &device) != 0) return false;
-    for (int stream = 0; stream <= 2; ++stream) {
-        dev_t theirs = 0;
-        if (::isatty(stream) == 1 && real_device_of(stream, &theirs) == 0 && theirs == device) return true;
-    }
-    return false;
-}
-
 class SystemSerialCalls final : public SerialCalls {
 public:
     int stat(const char* path, struct stat* status) override { return ::stat(path, status); }
@@ -55,7 +41,6 @@ public:
     int close(int fd) override { return ::close(fd); }
     int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
     int real_device(int fd, dev_t* device) override { return real_device_of(fd, device); }
-    bool own_terminal(int fd) override { return own_terminal_of(fd); }
     int flock(int fd, int operation) override { return ::flock(fd, operation); }
     int get_flags(int fd) override { return ::fcntl(fd, F_GETFL); }
     int set_flags(int fd, int flags) override { return ::fcntl(fd, F_SETFL, flags); }

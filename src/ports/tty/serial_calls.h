@@ -37,9 +37,6 @@ public:
     // The device behind the open terminal `fd` (TIOCGDEV): /dev/tty's and
     // /dev/console's are the terminal they stand for.
     virtual int real_device(int fd, dev_t* device) = 0;
-    // Whether the terminal `fd` is this process's controlling terminal or
-    // that of its standard input, output or error.
-    virtual bool own_terminal(int fd) = 0;
     virtual int flock(int fd, int operation) = 0;
     virtual int get_flags(int fd) = 0;             // fcntl F_GETFL
     virtual int set_flags(int fd, int flags) = 0;  // fcntl F_SETFL

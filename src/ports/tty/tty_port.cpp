@@ -7,7 +7,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sysexits.h>
 #include <unistd.h>
 
@@ -109,19 +108,17 @@ PortOpening console_refused(const std::string& shown) {
                    shown.c_str());
 }
 
-// Where the system does not tell its console (/proc and /sys hidden), a
-// terminal of the program's own or one that stands for another (/dev/tty,
-// a copy of /dev/console) may be it.
-PortOpening maybe_console(const std::string& shown, const char* why) {
+// Where the system does not tell its console (/proc/consoles and sysfs
+// both hidden), any port may be it: a server's first UART as much as
+// /dev/tty of a session on it. None is opened, which would raise the
+// console's lines.
+PortOpening maybe_console(const std::string& shown) {
     return refused(EX_UNAVAILABLE,
-                   "%s: may be the system console (%s, and neither /proc/consoles nor "
-                   "/sys/class/tty/console/active can be read); name the port's own device, or let the program "
-                   "read one of those files",
-                   shown.c_str(), why);
+                   "%s: cannot tell whether it is the system console (neither /proc/consoles nor "
+                   "/sys/class/tty/console/active can be read); let the program read one of them "
+                   "(for a systemd service: ProcSubset=all, /sys not inaccessible)",
+                   shown.c_str());
 }
-
-// /dev/tty (5:0) and /dev/console (5:1) stand for another terminal.
-bool stands_for_another(dev_t device) { return major(device) == 5 && minor(device) <= 1; }
 
 PortOpening open_failure(const char* path, int error) {
     const std::string shown = printable(path);
@@ -216,9 +213,7 @@ PortOpening open_tty_port(const char* path, SerialCalls& calls) {
     const bool character_device = calls.stat(path, &named) == 0 && S_ISCHR(named.st_mode);
     const std::string shown = printable(path);
     if (character_device && is_console(named.st_rdev, consoles.devices)) return console_refused(shown);
-    if (character_device && !consoles.known && stands_for_another(named.st_rdev)) {
-        return maybe_console(shown, "it stands for another terminal");
-    }
+    if (character_device && !consoles.known) return maybe_console(shown);
     // The lock before the opening, which would raise the lines of a port
     // in use.
     DeviceLock lock;
@@ -265,12 +260,6 @@ PortOpening open_tty_port(const char* path, SerialCalls& calls) {
     if (calls.real_device(fd, &real) != 0) real = status.st_rdev;
     if (is_console(status.st_rdev, consoles.devices) || is_console(real, consoles.devices)) {
         return give_up(console_refused(shown));
-    }
-    if (!consoles.known) {
-        if (real != status.st_rdev || stands_for_another(real)) {
-            return give_up(maybe_console(shown, "it stands for another terminal"));
-        }
-        if (calls.own_terminal(fd)) return give_up(maybe_console(shown, "it is a terminal of this program's own"));
     }
     int lines = 0;
     if (calls.ioctl(fd, TIOCMGET, &lines) != 0) {

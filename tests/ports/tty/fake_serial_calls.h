@@ -40,7 +40,6 @@ public:
     std::vector<dev_t> consoles = {makedev(5, 1)};  // the system console's devices
     bool consoles_known = true;                      // whether the system told them
     dev_t real = 0;            // what TIOCGDEV finds; 0: `device`
-    bool own_terminal_ = false;  // the device is a terminal of the program's own
 
     // Queries that change nothing, not recorded.
     int stat(const char*, struct stat* status) override {
@@ -54,7 +53,7 @@ public:
         *found = real != 0 ? real : device;
         return 0;
     }
-    bool own_terminal(int) override { return own_terminal_; }
+
     std::string locks;  // the lock folder; empty: none kept
     std::string lock_folder() override { return locks; }
     std::string kernel_name(dev_t, const char*) override { return "ttyUSB0"; }

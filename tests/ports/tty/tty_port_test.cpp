@@ -88,35 +88,32 @@ TEST(TtyPort, TheSystemConsoleIsRefusedBeforeItIsOpened) {
 // The console by the device that was opened, not only by the name's
 // number: /dev/tty stands for the controlling terminal, whatever that is.
 // Where the system does not tell its console (/proc/consoles and
-// /sys/class/tty/console/active unreadable), a terminal that stands for
-// another or that is the program's own may be the console: refused.
-TEST(TtyPort, TheConsoleIsRefusedByTheDeviceOpenedAndWhenUnknownByWhatMayBeIt) {
+// /sys/class/tty/console/active unreadable), any port may be it: none is
+// even opened.
+TEST(TtyPort, TheConsoleIsRefusedByTheDeviceOpenedAndAnyPortWhereItIsUnknown) {
     const std::string console = ": is the system console; name another port (linepattern --list-ports shows them)";
-    const std::string unknown_tail =
-        ", and neither /proc/consoles nor /sys/class/tty/console/active can be read); name the port's own device, "
-        "or let the program read one of those files";
-    const std::string stands_for = ": may be the system console (it stands for another terminal" + unknown_tail;
-    const std::string own = ": may be the system console (it is a terminal of this program's own" + unknown_tail;
+    const std::string unknown =
+        ": cannot tell whether it is the system console (neither /proc/consoles nor /sys/class/tty/console/active "
+        "can be read); let the program read one of them (for a systemd service: ProcSubset=all, /sys not "
+        "inaccessible)";
     const struct {
         const char* what;
         const char* name;
         dev_t named, real;
         bool known;
-        bool own_terminal;
         std::string refusal;  // after the name; empty: opened
         bool opened;          // refused only once opened
     } cases[] = {
-        {"/dev/tty of a console session", "/dev/tty", makedev(5, 0), makedev(4, 64), true, true, console, true},
-        {"/dev/tty of another terminal", "/dev/tty", makedev(5, 0), makedev(4, 65), true, true, "", true},
-        {"a copy of /dev/console", "/tmp/c", makedev(5, 1), makedev(4, 64), true, false, console, false},
-        {"the console by its own name", "/dev/ttyS0", makedev(4, 64), makedev(4, 64), true, false, console, false},
-        {"its own terminal, the console known", "/dev/ttyS1", makedev(4, 65), makedev(4, 65), true, true, "", true},
-        {"unknown: /dev/tty", "/dev/tty", makedev(5, 0), makedev(4, 64), false, true, stands_for, false},
-        {"unknown: a copy of /dev/console", "/tmp/c", makedev(5, 1), makedev(4, 64), false, false, console, false},
-        {"unknown: a node that leads elsewhere", "/tmp/n", makedev(4, 70), makedev(4, 64), false, false, stands_for,
-         true},
-        {"unknown: its own terminal", "/dev/ttyS0", makedev(4, 64), makedev(4, 64), false, true, own, true},
-        {"unknown: another port", "/dev/ttyS1", makedev(4, 65), makedev(4, 65), false, false, "", true},
+        {"/dev/tty of a session on the console", "/dev/tty", makedev(5, 0), makedev(4, 64), true, console, true},
+        {"/dev/tty of a session elsewhere", "/dev/tty", makedev(5, 0), makedev(4, 65), true, "", true},
+        {"a node that leads to the console", "/tmp/n", makedev(4, 70), makedev(4, 64), true, console, true},
+        {"a copy of /dev/console", "/tmp/c", makedev(5, 1), makedev(4, 64), true, console, false},
+        {"the console by its own name", "/dev/ttyS0", makedev(4, 64), makedev(4, 64), true, console, false},
+        {"another port", "/dev/ttyS1", makedev(4, 65), makedev(4, 65), true, "", true},
+        {"unknown: /dev/tty", "/dev/tty", makedev(5, 0), makedev(4, 64), false, unknown, false},
+        {"unknown: a copy of /dev/console", "/tmp/c", makedev(5, 1), makedev(4, 64), false, console, false},
+        {"unknown: the first UART", "/dev/ttyS0", makedev(4, 64), makedev(4, 64), false, unknown, false},
+        {"unknown: a USB adapter", "/dev/ttyUSB0", makedev(188, 0), makedev(188, 0), false, unknown, false},
     };
     for (const auto& c : cases) {
         FakeSerialCalls kernel;
@@ -124,7 +121,6 @@ TEST(TtyPort, TheConsoleIsRefusedByTheDeviceOpenedAndWhenUnknownByWhatMayBeIt) {
         kernel.real = c.real;
         kernel.consoles_known = c.known;
         kernel.consoles = c.known ? std::vector<dev_t>{makedev(5, 1), makedev(4, 64)} : std::vector<dev_t>{makedev(5, 1)};
-        kernel.own_terminal_ = c.own_terminal;
         const PortOpening opening = open_tty_port(c.name, kernel);
         if (c.refusal.empty()) {
             EXPECT_NE(opening.port, nullptr) << c.what << ": " << opening.message;
@@ -137,8 +133,7 @@ TEST(TtyPort, TheConsoleIsRefusedByTheDeviceOpenedAndWhenUnknownByWhatMayBeIt) {
         for (const auto& call : kernel.calls) order.push_back(call.name);
         const std::vector<std::string> expected =
             c.opened ? std::vector<std::string>{"open", "fstat", "tcgetattr", "close"} : std::vector<std::string>{};
-        EXPECT_EQ(order, expected)
-            << c.what << ": nothing of it changed";
+        EXPECT_EQ(order, expected) << c.what << ": nothing of it changed";
     }
 }
 
