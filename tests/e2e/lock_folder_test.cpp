@@ -32,6 +32,35 @@ using testing::PrivateMount;
 using testing::read_file;
 using testing::Running;
 
+// Only a serial device has a lock file to remove; the port must be named.
+TEST(LockFolder, RemovingAStaleLockNeedsASerialDeviceNamed) {
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--remove-stale-lock", "sim"}, EX_USAGE,
+         "option '--remove-stale-lock' needs a serial device as the port, not 'sim'"},
+        {{"--remove-stale-lock", "io"}, EX_USAGE,
+         "option '--remove-stale-lock' needs a serial device as the port, not 'io'"},
+        {{"--remove-stale-lock", "/nonexistent/ttyUSB9"}, EX_UNAVAILABLE,
+         "/nonexistent/ttyUSB9: no such device (No such file or directory)"},
+    };
+    for (const auto& c : cases) {
+        Launch launch;
+        launch.arguments = c.arguments;
+        const Finished finished = Running(launch).wait();
+        EXPECT_EQ(finished.exit_status, c.status) << c.arguments[1];
+        EXPECT_EQ(finished.err, "linepattern: " + c.err + "\n") << c.arguments[1];
+    }
+    Launch unnamed;
+    unnamed.arguments = {"--remove-stale-lock"};
+    const Finished finished = Running(unnamed).wait();
+    EXPECT_EQ(finished.exit_status, EX_USAGE) << "never the default port's";
+    EXPECT_EQ(finished.err.rfind("linepattern: option '--remove-stale-lock' needs the port named; usage:", 0), 0u)
+        << finished.err;
+}
+
 #if defined(LINEPATTERN_PTY_MODEM_LINES) && defined(LINEPATTERN_SLOW_UNLINK)
 
 class PseudoTerminal {

@@ -284,6 +284,15 @@ TEST_F(Guest, TheConsoleIsRefusedAsDevTtyAndWhereProcAndSysHideIt) {
     EXPECT_NE(guest_.console().find("@@done@@"), std::string::npos) << "the console still works after them";
 }
 
+// With /sys hidden the lock is still named by the device's kernel name
+// (found from its node in /dev), and holds the run's process.
+TEST_F(Guest, WithSysHiddenTheLockKeepsTheKernelsName) {
+    EXPECT_EQ(console_field("lock", "nosys"), "LCK..ttyS0") << "the only lock, by the kernel's name";
+    const std::string pid = console_field("pid", "nosys");
+    ASSERT_FALSE(pid.empty());
+    EXPECT_EQ(console_field("holder", "nosys"), pid);
+}
+
 // Milliseconds from "SECONDS.NANOSECONDS" (nine decimals) to `to`; 0 if
 // either is not such a time.
 std::int64_t ms_between(const std::string& from, const std::string& to) {

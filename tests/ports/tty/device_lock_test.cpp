@@ -6,8 +6,10 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -278,6 +280,26 @@ TEST(DeviceLock, OnlyAStaleLockIsRemoved) {
             EXPECT_EQ(read_file(file), c.content) << c.what;
         }
     }
+}
+
+// A stale lock is removed only under the takeover lock: while another
+// holds it on and on (a process stopped in its takeover), the stale lock
+// stays, and the start says the folder is busy.
+TEST(DeviceLock, AStaleLockIsRemovedOnlyUnderTheTakeoverLock) {
+    TemporaryFolder folder;
+    const std::string file = folder.path("LCK..ttyUSB0");
+    const pid_t stale = ended_process();
+    std::ofstream(file) << pid_text(stale);
+    const int held = open(folder.path("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    DeviceLock lock;
+    EXPECT_EQ(take_device_lock(file, lock), LockOutcome::folder_busy);
+    EXPECT_EQ(remove_stale_lock(file, lock), StaleRemoval::folder_busy);
+    EXPECT_EQ(read_file(file), pid_text(stale)) << "still there";
+    close(held);
+    EXPECT_EQ(take_device_lock(file, lock), LockOutcome::taken) << "once the takeover lock is free";
+    release_device_lock(lock);
 }
 
 // Another program took the lock over (its file replaced): not ours to remove.
