@@ -17,6 +17,8 @@ target_sources(linepattern_ports PRIVATE
   src/ports/tty/serial_calls.cpp
   src/ports/tty/device_lock.cpp
   src/ports/tty/device_name.cpp
+  src/ports/tty/kernel_name.cpp
+  src/ports/tty/stale_lock.cpp
   src/ports/tty/permission_reason.cpp
   src/ports/tty/system_console.cpp
   src/ports/tty/tty_port.cpp)

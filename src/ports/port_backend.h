@@ -139,6 +139,9 @@ struct PortOpening {
     std::unique_ptr<PortBackend> port;
     int status = 0;          // a sysexits.h status when `port` is empty
     std::string message;  // the reason, in one line, naming the port
+    // With a port: a line to show before the run, of something the port
+    // could not do but runs without (a lock it could not keep); or empty.
+    std::string notice;
 };
 
 // An opening that failed with `status` and a formatted one-line reason.

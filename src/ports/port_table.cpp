@@ -58,7 +58,9 @@ PortOpening open_port(const char* name, const char* trace_path, GiveUpRights giv
     if (!opening.port) return opening;
     opening.port->set_name(name);
     if (trace_path == nullptr) return opening;
-    return open_traced(std::move(opening.port), trace_path);
+    PortOpening traced = open_traced(std::move(opening.port), trace_path);
+    if (traced.port) traced.notice = opening.notice;
+    return traced;
 }
 
 }  // namespace linepattern

@@ -65,6 +65,7 @@ TEST(Completion, AsItsLoaderFindsItCompletesEachPlace) {
         {{program, "--port", "s"}, "sim\nsim:loopback\n"},
         {{program, "--port", "sim", ":", "l"}, "loopback\n"},  // bash has split the colon off
         {{program, "--q"}, "--quiet\n"},
+        {{program, "--rem"}, "--remove-stale-lock\n"},
         {{program, "-p", "i"}, "io\n"},
         {{program, "--port", "=", "s"}, "sim\nsim:loopback\n"},
         {{program, "--port", "/"}, listed.empty() ? "\n" : listed},

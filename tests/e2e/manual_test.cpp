@@ -122,7 +122,7 @@ TEST(Manual, SynopsisHelpAndUsageErrorsGiveTheSameUsage) {
             break;
         }
     }
-    ASSERT_EQ(help_forms.size(), 3u) << help;
+    ASSERT_EQ(help_forms.size(), 4u) << help;
     EXPECT_EQ(synopsis_forms(manual_text()), help_forms);
     std::string all_forms;
     std::string in_one_line;
@@ -130,7 +130,7 @@ TEST(Manual, SynopsisHelpAndUsageErrorsGiveTheSameUsage) {
         all_forms += form;
         in_one_line += (in_one_line.empty() ? "" : ", or ") + form;
     }
-    for (const char* option : {"--quiet", "--no-input", "--cycles N", "[PORT]", "--list-ports", "--check-lines"}) {
+    for (const char* option : {"--quiet", "--no-input", "--cycles N", "[PORT]", "--list-ports", "--check-lines", "--remove-stale-lock PORT"}) {
         EXPECT_NE(all_forms.find(option), std::string::npos) << option;
     }
     const testing::Finished refused = Running(Launch{{"--bogus"}}).wait();

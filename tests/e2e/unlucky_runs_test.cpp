@@ -163,9 +163,9 @@ const Case cases[] = {
     {"trace_name_with_newline", "exec $LP --port sim --trace \"$(printf 'a\\nb/t.vcd')\" < /dev/null", 0,
      EX_CANTCREAT, "trace a\\nb/t.vcd: No such file or directory", false},
     {"empty_trace_name", "exec $LP --port sim --trace '' < /dev/null", 0, EX_USAGE,
-     "the trace file name is empty; usage: linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N] [--status | --quiet] [PORT], or linepattern --check-lines [--port PORT] [--trace FILE] [--no-input] [--status | --quiet] [PORT], or linepattern --list-ports | --help | --version", false},
+     "the trace file name is empty; usage: linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N] [--status | --quiet] [PORT], or linepattern --check-lines [--port PORT] [--trace FILE] [--no-input] [--status | --quiet] [PORT], or linepattern --list-ports | --help | --version, or linepattern --remove-stale-lock PORT", false},
     {"help_with_a_value", "exec $LP --help=x", 0, EX_USAGE,
-     "option '--help' takes no value; usage: linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N] [--status | --quiet] [PORT], or linepattern --check-lines [--port PORT] [--trace FILE] [--no-input] [--status | --quiet] [PORT], or linepattern --list-ports | --help | --version",
+     "option '--help' takes no value; usage: linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N] [--status | --quiet] [PORT], or linepattern --check-lines [--port PORT] [--trace FILE] [--no-input] [--status | --quiet] [PORT], or linepattern --list-ports | --help | --version, or linepattern --remove-stale-lock PORT",
      false},
 };
 

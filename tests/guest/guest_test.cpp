@@ -279,6 +279,56 @@ TEST_F(Guest, TheSystemConsoleIsRefusedByAnyName) {
     EXPECT_NE(guest_.console().find("@@done@@"), std::string::npos) << "the console still works after them";
 }
 
+// The console by the device that was opened (/dev/tty of a session on
+// it), and where /proc hides it (read from sysfs); where /sys is hidden
+// too the console cannot be known, and every port is refused, before it
+// is opened. No run changes a line: no break, no other word format, no
+// DTR or RTS other than the console's own (the only line writes between
+// the markers are the console's settings put back by drain).
+TEST_F(Guest, TheConsoleIsRefusedAsDevTtyAndWhereProcAndSysHideIt) {
+    const std::string console = ": is the system console; name another port (linepattern --list-ports shows them)";
+    const std::string unknown =
+        ": cannot tell whether it is the system console (neither /proc/consoles nor /sys/class/tty/console/active "
+        "can be read); let the program read one of them (for a systemd service: ProcSubset=all, /sys not "
+        "inaccessible)";
+    const struct {
+        const char* run;
+        const char* port;
+        const std::string& refusal;
+    } cases[] = {
+        {"console-tty", "/dev/tty", console},
+        {"console-noproc", "/dev/ttyS1", console},
+        {"console-hidden", "/dev/ttyS1", unknown},
+        {"other-hidden", "/dev/ttyS0", unknown},
+        {"console-tty-hidden", "/dev/tty", unknown},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(console_field("status", c.run), "69") << c.run;
+        EXPECT_EQ(console_field("stderr", c.run), std::string("linepattern: ") + c.port + c.refusal) << c.run;
+        const auto writes = run_writes(c.run);
+        int first_mcr = -1;
+        for (const RegisterWrite& write : writes) {
+            if (write.offset == lcr) {
+                EXPECT_EQ(write.value & 0x40, 0) << c.run << ": a break";
+                EXPECT_EQ(write.value & 0x03, 0x03) << c.run << ": LCR " << write.value << ", not the console's 8 bits";
+            } else {
+                if (first_mcr < 0) first_mcr = write.value;
+                EXPECT_EQ(write.value, first_mcr) << c.run << ": DTR or RTS changed";
+            }
+        }
+    }
+    EXPECT_NE(guest_.console().find("@@done@@"), std::string::npos) << "the console still works after them";
+}
+
+// With /sys hidden the lock is still named by the device's kernel name
+// (found from its node in /dev), and holds the run's process.
+TEST_F(Guest, WithSysHiddenTheLockKeepsTheKernelsName) {
+    EXPECT_EQ(console_field("lock", "nosys"), "LCK..ttyS0") << "the only lock, by the kernel's name";
+    const std::string pid = console_field("pid", "nosys");
+    ASSERT_FALSE(pid.empty());
+    EXPECT_EQ(console_field("holder", "nosys"), pid);
+}
+
 // Milliseconds from "SECONDS.NANOSECONDS" (nine decimals) to `to`; 0 if
 // either is not such a time.
 std::int64_t ms_between(const std::string& from, const std::string& to) {

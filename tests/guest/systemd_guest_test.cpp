@@ -141,5 +141,37 @@ TEST_F(SystemdGuest, TheConsoleOnTheFirstUartIsRefusedByAnyName) {
     EXPECT_TRUE(writes.empty()) << writes.size() << " writes, the first to offset " << writes.front().offset;
 }
 
+// A stale lock of root's on the port, which the dynamic user may not
+// remove: the unit's first step removes it with full rights, and the
+// service runs, holding a lock that names it.
+TEST_F(SystemdGuest, AStaleLockOfRootsDoesNotKeepTheServiceFromItsPort) {
+    EXPECT_EQ(field("state", "stale-lock"), "active");
+    const std::string pid = field("pid", "stale-lock");
+    ASSERT_FALSE(pid.empty());
+    EXPECT_NE(pid, "0");
+    EXPECT_EQ(field("lock", "stale-lock"), pid);
+}
+
+// The console where /proc hides it (ProcSubset=pid): found in sysfs and
+// refused; with /sys inaccessible too, the console cannot be known and
+// the port is refused all the same. The UART gets no write at all.
+TEST_F(SystemdGuest, TheConsoleIsRefusedWhereProcAndSysHideIt) {
+    const struct {
+        const char* run;
+        const char* refusal;
+    } cases[] = {
+        {"console-procsubset", "is the system console; name another port (linepattern --list-ports shows them)"},
+        {"console-nosys",
+         "cannot tell whether it is the system console (neither /proc/consoles nor /sys/class/tty/console/active can "
+         "be read); let the program read one of them (for a systemd service: ProcSubset=all, /sys not inaccessible)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(field("status", c.run), "69") << c.run;
+        EXPECT_EQ(field("stderr", c.run), std::string("linepattern: /dev/ttyS0: ") + c.refusal) << c.run;
+    }
+    const auto writes = writes_between("console-hidden");
+    EXPECT_TRUE(writes.empty()) << writes.size() << " writes, the first to offset " << writes.front().offset;
+}
+
 }  // namespace
 }  // namespace linepattern

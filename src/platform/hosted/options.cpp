@@ -59,6 +59,7 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
         {"status", no_argument, nullptr, 's'},
         {"check-lines", no_argument, nullptr, 'k'},
         {"quiet", no_argument, nullptr, 'q'},
+        {"remove-stale-lock", no_argument, nullptr, 'R'},
         {nullptr, 0, nullptr, 0},
     };
     const auto refuse = [&](const std::string& what) {
@@ -87,6 +88,7 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
             case 's': options.status = true; break;
             case 'k': options.check_lines = true; break;
             case 'q': options.quiet = true; break;
+            case 'R': options.action = Options::Action::remove_stale_lock; break;
             case 'c':
                 if (!cycle_count(optarg, options.cycles)) {
                     return refuse("option '--cycles' needs a whole number from 1 to 1000000000, not '" +
@@ -123,6 +125,10 @@ int parse_options(int argc, char** argv, const char* default_port, Options& opti
     if (optind < argc) return refuse("unexpected argument '" + printable(argv[optind]) + "'");
     // One says show the line, the other never: neither may win silently.
     if (options.status && options.quiet) return refuse("options '--status' and '--quiet' exclude each other");
+    // A lock is removed only of a port the user has named.
+    if (options.action == Options::Action::remove_stale_lock && !port_named) {
+        return refuse("option '--remove-stale-lock' needs the port named");
+    }
     if (options.port[0] == '\0') return refuse("the port name is empty");
     // The check sends no cycle to count.
     if (options.check_lines && options.cycles != 0) return refuse("option '--cycles' does not go with '--check-lines'");

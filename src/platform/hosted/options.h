@@ -8,7 +8,7 @@
 namespace linepattern {
 
 struct Options {
-    enum class Action { run, help, version, list_ports };
+    enum class Action { run, help, version, list_ports, remove_stale_lock };
     Action action = Action::run;
     const char* port = nullptr;
     const char* trace = nullptr;  // no trace unless asked for
@@ -34,6 +34,7 @@ inline constexpr const char* usage_forms[] = {
     "linepattern [--port PORT] [--trace FILE] [--no-input] [--cycles N] [--status | --quiet] [PORT]",
     "linepattern --check-lines [--port PORT] [--trace FILE] [--no-input] [--status | --quiet] [PORT]",
     "linepattern --list-ports | --help | --version",
+    "linepattern --remove-stale-lock PORT",
 };
 
 // The forms as --help begins: "usage: " and a form a line, aligned.

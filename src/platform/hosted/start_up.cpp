@@ -49,7 +49,7 @@ std::string help_text() {
            "  -q, --quiet       no status line, even at a terminal\n"
            "      --check-lines instead of the cycle, hold DTR, RTS and TxD's break on\n"
            "                    alone in turn and say which inputs followed each\n" +
-           system_text.list_option_help +
+           system_text.list_option_help + system_text.lock_option_help +
            "  -h, --help        show this help and exit\n"
            "  -V, --version     show the version and exit\n" +
            system_text.help_footer;
@@ -91,6 +91,12 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
         if (lines.empty()) report("no serial ports found");
         return print(lines.c_str());
     }
+    if (options.action == Options::Action::remove_stale_lock) {
+        std::string message;
+        const int status = remove_stale_lock(options.port, message);
+        if (!message.empty()) report("%s", message.c_str());
+        return status;
+    }
 
     prepare_standard_streams();
     // A bare device name ("ttyUSB0", "pts/3") that names no file here is
@@ -123,6 +129,7 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
         report("%s", opening.message.c_str());
         return opening.status;
     }
+    if (!opening.notice.empty()) report("%s", opening.notice.c_str());
 
     // With the trace on standard output the message goes to standard
     // error, so that the trace stays a trace.

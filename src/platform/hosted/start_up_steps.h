@@ -22,6 +22,9 @@ struct SystemText {
     // newline: they name the system's ports.
     const char* port_option_help;
     const char* list_option_help;
+    // The lines for --remove-stale-lock; empty where the system keeps no
+    // lock files.
+    const char* lock_option_help;
     // What --help says last: where the full manual is, or nothing.
     const char* help_footer;
 };
@@ -58,6 +61,11 @@ std::string trace_refusal(const char* path, const char* port);
 
 // The lines --list-ports prints, one a port.
 std::string port_list();
+
+// --remove-stale-lock: removes the lock file of `port` if the process it
+// names has ended (never a live one's). Returns 0 (removed, or none
+// there) or a sysexits status; `message` is the line to show, or empty.
+int remove_stale_lock(const char* port, std::string& message);
 
 // Writes `text` (UTF-8) to `stream`, standard output or error, and
 // flushes it: bytes into a file or a pipe, and on Windows characters to

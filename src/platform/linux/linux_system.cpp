@@ -24,7 +24,9 @@
 #include "platform/linux/terminal/keyboard.h"
 #include "ports/trace/trace_file.h"
 #include "util/printable.h"
+#include "ports/port_table.h"
 #include "ports/tty/port_list.h"
+#include "ports/tty/stale_lock.h"
 
 namespace linepattern {
 
@@ -33,6 +35,8 @@ const SystemText system_text = {
     "  -p, --port PORT   a serial device (default /dev/ttyS0), io for the UART\n"
     "                    at 0x3F8 by port I/O, or sim for a simulated port\n",
     "  -l, --list-ports  list the serial ports that are present and exit\n",
+    "      --remove-stale-lock  remove the port's UUCP lock if its process has\n"
+    "                    ended (never a live one's), and exit\n",
     "\nSee linepattern(1).\n",
 };
 
@@ -74,6 +78,15 @@ std::string trace_refusal(const char* path, const char* port) {
 }
 
 std::string port_list() { return port_lines(list_serial_ports()); }
+
+// Only a serial device has a lock file: sim and io have none.
+int remove_stale_lock(const char* port, std::string& message) {
+    if (device_path_of(port) == nullptr) {
+        message = "option '--remove-stale-lock' needs a serial device as the port, not '" + printable(port) + "'";
+        return EX_USAGE;
+    }
+    return remove_stale_port_lock(port, system_serial_calls(), message);
+}
 
 int write_standard(std::FILE* stream, const std::string& text) { return write_bytes(stream, text); }
 

@@ -30,6 +30,7 @@ const SystemText system_text = {
     "  -p, --port PORT   a COM port, COM1 (the default) to COM256, or sim for\n"
     "                    a simulated port\n",
     "  -l, --list-ports  list the COM ports that are present and exit\n",
+    "",  // Windows keeps no lock files: its COM ports are opened exclusively
     "",  // the manual is linepattern.txt beside the program
 };
 
@@ -109,6 +110,11 @@ std::string trace_refusal(const char* path, const char*) {
 }
 
 std::string port_list() { return com_port_lines(list_com_ports()); }
+
+int remove_stale_lock(const char*, std::string& message) {
+    message = "option '--remove-stale-lock': Windows keeps no lock files (a COM port is held only while open)";
+    return EX_USAGE;
+}
 
 int write_standard(std::FILE* stream, const std::string& text) {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

@@ -93,7 +93,7 @@ SerialPortInfo serial_port_info(const std::string& name, const std::string& sys,
 
 std::vector<SerialPortInfo> list_serial_ports(const std::string& sys, const std::string& dev,
                                               const std::string& proc, const std::string& locks) {
-    const std::vector<dev_t> consoles = system_console_devices(proc);
+    const std::vector<dev_t> consoles = system_console_devices(proc, sys).devices;
     std::vector<SerialPortInfo> ports;
     const std::string classes = sys + "/class/tty";
     for (const std::string& name : entries_of(classes)) {

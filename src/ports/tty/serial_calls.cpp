@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "ports/tty/kernel_name.h"
 #include "ports/tty/port_list.h"
 #include "ports/tty/system_console.h"
 #include "util/posix/small_file.h"
@@ -21,7 +22,13 @@ std::string sys_dev_char(dev_t device) {
     return "/sys/dev/char/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
 }
 
-std::string kernel_name_of(dev_t device) { return last_part(link_target(sys_dev_char(device))); }
+// TIOCGDEV's number, which the C library's headers do not decode.
+int real_device_of(int fd, dev_t* device) {
+    unsigned int number = 0;
+    if (::ioctl(fd, TIOCGDEV, &number) != 0) return -1;
+    *device = static_cast<dev_t>(number);
+    return 0;
+}
 
 // Linux's Unix98 pty devices: majors 136 to 143 (devices.txt).
 bool is_pty(dev_t device) { return major(device) >= 136 && major(device) <= 143; }
@@ -29,18 +36,19 @@ bool is_pty(dev_t device) { return major(device) >= 136 && major(device) <= 143;
 class SystemSerialCalls final : public SerialCalls {
 public:
     int stat(const char* path, struct stat* status) override { return ::stat(path, status); }
-    std::vector<dev_t> console_devices() override { return system_console_devices(); }
+    ConsoleDevices console_devices() override { return system_console_devices(); }
     std::string lock_folder() override { return "/run/lock"; }
-    std::string kernel_name(dev_t device) override { return kernel_name_of(device); }
+    std::string kernel_name(dev_t device, const char* path) override { return kernel_name_of(device, path); }
     std::string driver_name(dev_t device) override { return serial_driver_of(sys_dev_char(device) + "/device"); }
     std::string port_kind(dev_t device) override {
-        const std::string name = kernel_name_of(device);
+        const std::string name = kernel_name_of(device, "");
         if (name.empty()) return is_pty(device) ? "pseudo-terminal" : "serial device";
         return short_port_kind(serial_port_info(name));
     }
     int open(const char* path, int flags) override { return ::open(path, flags); }
     int close(int fd) override { return ::close(fd); }
     int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
+    int real_device(int fd, dev_t* device) override { return real_device_of(fd, device); }
     int flock(int fd, int operation) override { return ::flock(fd, operation); }
     int get_flags(int fd) override { return ::fcntl(fd, F_GETFL); }
     int set_flags(int fd, int flags) override { return ::fcntl(fd, F_SETFL, flags); }

@@ -25,11 +25,23 @@ std::vector<dev_t> console_devices_of(const std::string& proc_consoles) {
     return devices;
 }
 
-std::vector<dev_t> system_console_devices(const std::string& proc) {
-    return console_devices_of(file_text(proc + "/consoles"));
-}
-
 namespace {
+
+// "tty0 ttyS0\n": each name's number, from its folder in the tty class.
+std::vector<dev_t> active_console_devices(const std::string& sys) {
+    const std::string names = file_text(sys + "/class/tty/console/active");
+    std::vector<dev_t> devices;
+    for (std::size_t at = 0; at < names.size();) {
+        std::size_t end = names.find_first_of(" \t\n", at);
+        if (end == std::string::npos) end = names.size();
+        const std::string name = names.substr(at, end - at);
+        at = end + 1;
+        dev_t device = 0;
+        if (name.empty() || name.find('/') != std::string::npos || name[0] == '.') continue;
+        if (device_number_of(first_line(sys + "/class/tty/" + name + "/dev"), device)) devices.push_back(device);
+    }
+    return devices;
+}
 
 // Digits only, from `at`; where they end in `at`.
 bool number_at(const std::string& text, std::size_t& at, unsigned& number) {
@@ -43,6 +55,19 @@ bool number_at(const std::string& text, std::size_t& at, unsigned& number) {
 }
 
 }  // namespace
+
+ConsoleDevices system_console_devices(const std::string& proc, const std::string& sys) {
+    ConsoleDevices consoles;
+    const std::string listed = file_text(proc + "/consoles");
+    consoles.devices = console_devices_of(listed);
+    consoles.known = !listed.empty();
+    if (consoles.known) return consoles;
+    for (const dev_t device : active_console_devices(sys)) {
+        consoles.devices.push_back(device);
+        consoles.known = true;
+    }
+    return consoles;
+}
 
 bool device_number_of(const std::string& text, dev_t& device) {
     std::size_t at = 0;

@@ -17,8 +17,18 @@ namespace linepattern {
 // line is the device's major:minor).
 std::vector<dev_t> console_devices_of(const std::string& proc_consoles);
 
-// Those of this system, from /proc/consoles under `proc`.
-std::vector<dev_t> system_console_devices(const std::string& proc = "/proc");
+// The console's devices, and whether the system told them: where it did
+// not, any port might be the console.
+struct ConsoleDevices {
+    bool known = false;
+    std::vector<dev_t> devices = {};  // /dev/console's (5:1) at least
+};
+
+// Those of this system, from /proc/consoles under `proc`, or where that
+// is hidden (systemd's ProcSubset=pid, a container's masked /proc) from
+// the names in /sys/class/tty/console/active under `sys`, each with its
+// number in /sys/class/tty/NAME/dev.
+ConsoleDevices system_console_devices(const std::string& proc = "/proc", const std::string& sys = "/sys");
 
 bool is_console(dev_t device, const std::vector<dev_t>& consoles);
 

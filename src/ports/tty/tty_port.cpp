@@ -14,6 +14,7 @@
 
 #include "ports/tty/device_name.h"
 #include "ports/tty/permission_reason.h"
+#include "ports/tty/stale_lock.h"
 #include "ports/tty/system_console.h"
 #include "util/posix/small_file.h"
 #include "util/printable.h"
@@ -84,9 +85,39 @@ PortOpening locked(const std::string& shown, const DeviceLock& lock) {
                    shown.c_str(), file.c_str());
 }
 
+// A stale lock of another user's (root's, in the sticky /run/lock): the
+// port is free, but only someone with the rights can say so.
+PortOpening stale_kept(const std::string& shown, const DeviceLock& lock) {
+    return refused(EX_NOPERM,
+                   "%s: the lock %s names process %ld, which has ended, and this user may not remove it (%s); "
+                   "remove it with: sudo linepattern --remove-stale-lock %s",
+                   shown.c_str(), printable(lock.held_file.c_str()).c_str(), static_cast<long>(lock.holder),
+                   std::strerror(lock.error), shown.c_str());
+}
+
+// No lock can be kept: the run goes on, guarded by the exclusive open and
+// flock, and the user learns that other programs cannot see it.
+std::string no_lock_kept(const std::string& shown, const std::string& file, int error) {
+    const std::string folder = printable(file.substr(0, file.rfind('/')).c_str());
+    return shown + ": no lock kept (" + folder + ": " + std::strerror(error) +
+           "); programs such as cu will not see the port in use";
+}
+
 PortOpening console_refused(const std::string& shown) {
     return refused(EX_UNAVAILABLE,
                    "%s: is the system console; name another port (linepattern --list-ports shows them)",
+                   shown.c_str());
+}
+
+// Where the system does not tell its console (/proc/consoles and sysfs
+// both hidden), any port may be it: a server's first UART as much as
+// /dev/tty of a session on it. None is opened, which would raise the
+// console's lines.
+PortOpening maybe_console(const std::string& shown) {
+    return refused(EX_UNAVAILABLE,
+                   "%s: cannot tell whether it is the system console (neither /proc/consoles nor "
+                   "/sys/class/tty/console/active can be read); let the program read one of them "
+                   "(for a systemd service: ProcSubset=all, /sys not inaccessible)",
                    shown.c_str());
 }
 
@@ -195,19 +226,29 @@ PortResult TtyPort::read_inputs(std::uint8_t& inputs) {
 PortOpening open_tty_port(const char* path, SerialCalls& calls) {
     // The system console is refused by its device, whatever its name
     // (/dev/console, /dev/ttyS0, a link), before the opening itself,
-    // which would raise its lines; and once more on what was opened.
-    const std::vector<dev_t> consoles = calls.console_devices();
+    // which would raise its lines; and once more by the device that was
+    // opened (/dev/tty, a copy of /dev/console, a bind mount).
+    const ConsoleDevices consoles = calls.console_devices();
     struct stat named {};
     const bool character_device = calls.stat(path, &named) == 0 && S_ISCHR(named.st_mode);
-    if (character_device && is_console(named.st_rdev, consoles)) return console_refused(printable(path));
     const std::string shown = printable(path);
+    if (character_device && is_console(named.st_rdev, consoles.devices)) return console_refused(shown);
+    if (character_device && !consoles.known) return maybe_console(shown);
     // The lock before the opening, which would raise the lines of a port
     // in use.
     DeviceLock lock;
-    const std::string lock_folder = calls.lock_folder();
-    if (character_device && !lock_folder.empty()) {
-        const std::string file = lock_file_of(lock_folder, named.st_rdev, calls.kernel_name(named.st_rdev));
-        if (take_device_lock(file, lock) == EBUSY) return locked(shown, lock);
+    std::string notice;
+    if (const std::string file = character_device ? port_lock_file(path, named.st_rdev, calls) : std::string();
+        !file.empty()) {
+        switch (take_device_lock(file, lock)) {
+            case LockOutcome::taken: break;
+            case LockOutcome::not_kept: notice = no_lock_kept(shown, file, lock.error); break;
+            case LockOutcome::in_use: return locked(shown, lock);
+            case LockOutcome::stale_kept: return stale_kept(shown, lock);
+            case LockOutcome::folder_busy:
+                return refused(EX_TEMPFAIL, "%s: another program is taking over a lock in %s; try again",
+                               shown.c_str(), printable(file.substr(0, file.rfind('/')).c_str()).c_str());
+        }
     }
     const int fd = calls.open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -235,7 +276,11 @@ PortOpening open_tty_port(const char* path, SerialCalls& calls) {
         if (errno == EIO && no_uart_at(path)) return give_up(no_uart(path));
         return give_up(refused(EX_UNAVAILABLE, "%s: not a serial device", shown.c_str()));
     }
-    if (is_console(status.st_rdev, consoles)) return give_up(console_refused(shown));
+    dev_t real = status.st_rdev;
+    if (calls.real_device(fd, &real) != 0) real = status.st_rdev;
+    if (is_console(status.st_rdev, consoles.devices) || is_console(real, consoles.devices)) {
+        return give_up(console_refused(shown));
+    }
     int lines = 0;
     if (calls.ioctl(fd, TIOCMGET, &lines) != 0) {
         return give_up(refused(EX_UNAVAILABLE, "%s: not a serial port with modem-control lines", shown.c_str()));
@@ -274,6 +319,7 @@ PortOpening open_tty_port(const char* path, SerialCalls& calls) {
     opening.port = std::make_unique<TtyPort>(calls, fd, std::move(lock), releases);
     opening.port->set_name(path);
     opening.port->set_kind(calls.port_kind(status.st_rdev));
+    opening.notice = notice;
     return opening;
 }
 

@@ -56,6 +56,8 @@ TEST(Options, AcceptsThePortTheTraceAndTheInformationalOptions) {
         {{"--trace", "t.vcd", "sim"}, Options::Action::run, "sim", "t.vcd"},
         {{"sim", "--trace", "t.vcd"}, Options::Action::run, "sim", "t.vcd"},
         {{"--", "-odd-name"}, Options::Action::run, "-odd-name", nullptr},
+        {{"--remove-stale-lock", "/dev/ttyUSB0"}, Options::Action::remove_stale_lock, "/dev/ttyUSB0", nullptr},
+        {{"--port", "/dev/ttyUSB0", "--remove-stale-lock"}, Options::Action::remove_stale_lock, "/dev/ttyUSB0", nullptr},
     };
     for (const auto& c : cases) {
         const Parsed parsed = parse(c.arguments);
@@ -166,6 +168,8 @@ TEST(Options, RefusesWrongUseWithOneLineAndUsageStatus) {
         // One shows the line, the other never: neither wins silently.
         {{"--status", "--quiet"}, "options '--status' and '--quiet' exclude each other"},
         {{"-q", "--status"}, "options '--status' and '--quiet' exclude each other"},
+        // Never the default port's lock: only that of a port named.
+        {{"--remove-stale-lock"}, "option '--remove-stale-lock' needs the port named"},
     };
     for (const auto& c : cases) {
         const Parsed parsed = parse(c.arguments);

@@ -144,6 +144,18 @@ TEST(WindowsPlatform, AClosedConsoleEndsTheRunInOrderAtTheFramesEnd) {
 
 // A launcher or service may start the program with no standard input at
 // all: it is made NUL, which reads as empty, as a closed one on Linux.
+// Windows keeps no lock files: --remove-stale-lock is a wrong command
+// line there, said in one line, whatever the port.
+TEST(WindowsPlatform, KeepsNoLockFilesToRemove) {
+    for (const char* port : {"COM3", "sim"}) {
+        std::string message;
+        EXPECT_EQ(remove_stale_lock(port, message), EX_USAGE) << port;
+        EXPECT_EQ(message,
+                  "option '--remove-stale-lock': Windows keeps no lock files (a COM port is held only while open)")
+            << port;
+    }
+}
+
 TEST(WindowsPlatform, AMissingStandardInputBecomesNul) {
     const HANDLE saved = GetStdHandle(STD_INPUT_HANDLE);
     const int saved_fd = _dup(0);  // prepare_standard_streams puts NUL on descriptor 0 too

@@ -38,6 +38,8 @@ public:
     int open_flags = 0;
     dev_t device = makedev(188, 0);                // what the name and the opened file are (ttyUSB0)
     std::vector<dev_t> consoles = {makedev(5, 1)};  // the system console's devices
+    bool consoles_known = true;                      // whether the system told them
+    dev_t real = 0;            // what TIOCGDEV finds; 0: `device`
 
     // Queries that change nothing, not recorded.
     int stat(const char*, struct stat* status) override {
@@ -46,10 +48,15 @@ public:
         status->st_rdev = device;
         return 0;
     }
-    std::vector<dev_t> console_devices() override { return consoles; }
+    ConsoleDevices console_devices() override { return {consoles_known, consoles}; }
+    int real_device(int, dev_t* found) override {
+        *found = real != 0 ? real : device;
+        return 0;
+    }
+
     std::string locks;  // the lock folder; empty: none kept
     std::string lock_folder() override { return locks; }
-    std::string kernel_name(dev_t) override { return "ttyUSB0"; }
+    std::string kernel_name(dev_t, const char*) override { return "ttyUSB0"; }
     std::string driver = "ftdi_sio";  // the hardware's driver
     std::string driver_name(dev_t) override { return driver; }
     std::string kind = "ftdi_sio USB adapter";  // what the port is said to be

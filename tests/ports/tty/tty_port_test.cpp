@@ -85,6 +85,73 @@ TEST(TtyPort, TheSystemConsoleIsRefusedBeforeItIsOpened) {
     }
 }
 
+// The console by the device that was opened, not only by the name's
+// number: /dev/tty stands for the controlling terminal, whatever that is.
+// Where the system does not tell its console (/proc/consoles and
+// /sys/class/tty/console/active unreadable), any port may be it: none is
+// even opened.
+TEST(TtyPort, TheConsoleIsRefusedByTheDeviceOpenedAndAnyPortWhereItIsUnknown) {
+    const std::string console = ": is the system console; name another port (linepattern --list-ports shows them)";
+    const std::string unknown =
+        ": cannot tell whether it is the system console (neither /proc/consoles nor /sys/class/tty/console/active "
+        "can be read); let the program read one of them (for a systemd service: ProcSubset=all, /sys not "
+        "inaccessible)";
+    const struct {
+        const char* what;
+        const char* name;
+        dev_t named, real;
+        bool known;
+        std::string refusal;  // after the name; empty: opened
+        bool opened;          // refused only once opened
+    } cases[] = {
+        {"/dev/tty of a session on the console", "/dev/tty", makedev(5, 0), makedev(4, 64), true, console, true},
+        {"/dev/tty of a session elsewhere", "/dev/tty", makedev(5, 0), makedev(4, 65), true, "", true},
+        {"a node that leads to the console", "/tmp/n", makedev(4, 70), makedev(4, 64), true, console, true},
+        {"a copy of /dev/console", "/tmp/c", makedev(5, 1), makedev(4, 64), true, console, false},
+        {"the console by its own name", "/dev/ttyS0", makedev(4, 64), makedev(4, 64), true, console, false},
+        {"another port", "/dev/ttyS1", makedev(4, 65), makedev(4, 65), true, "", true},
+        {"unknown: /dev/tty", "/dev/tty", makedev(5, 0), makedev(4, 64), false, unknown, false},
+        {"unknown: a copy of /dev/console", "/tmp/c", makedev(5, 1), makedev(4, 64), false, console, false},
+        {"unknown: the first UART", "/dev/ttyS0", makedev(4, 64), makedev(4, 64), false, unknown, false},
+        {"unknown: a USB adapter", "/dev/ttyUSB0", makedev(188, 0), makedev(188, 0), false, unknown, false},
+    };
+    for (const auto& c : cases) {
+        FakeSerialCalls kernel;
+        kernel.device = c.named;
+        kernel.real = c.real;
+        kernel.consoles_known = c.known;
+        kernel.consoles = c.known ? std::vector<dev_t>{makedev(5, 1), makedev(4, 64)} : std::vector<dev_t>{makedev(5, 1)};
+        const PortOpening opening = open_tty_port(c.name, kernel);
+        if (c.refusal.empty()) {
+            EXPECT_NE(opening.port, nullptr) << c.what << ": " << opening.message;
+            continue;
+        }
+        EXPECT_EQ(opening.port, nullptr) << c.what;
+        EXPECT_EQ(opening.status, EX_UNAVAILABLE) << c.what;
+        EXPECT_EQ(opening.message, c.name + c.refusal) << c.what;
+        std::vector<std::string> order;
+        for (const auto& call : kernel.calls) order.push_back(call.name);
+        const std::vector<std::string> expected =
+            c.opened ? std::vector<std::string>{"open", "fstat", "tcgetattr", "close"} : std::vector<std::string>{};
+        EXPECT_EQ(order, expected) << c.what << ": nothing of it changed";
+    }
+}
+
+// No lock can be kept (here: no lock folder): the run goes on, and says so.
+TEST(TtyPort, WhereNoLockCanBeKeptTheRunGoesOnAndSaysSo) {
+    testing::TemporaryFolder folder;
+    FakeSerialCalls kernel;
+    kernel.locks = folder.path("missing");
+    const PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);
+    ASSERT_NE(opening.port, nullptr) << opening.message;
+    EXPECT_EQ(opening.notice, "/dev/ttyUSB0: no lock kept (" + folder.path("missing") +
+                                  ": No such file or directory); programs such as cu will not see the port in use");
+    FakeSerialCalls kept;
+    kept.locks = folder.path("");
+    kept.locks.pop_back();
+    EXPECT_EQ(open_tty_port("/dev/ttyUSB0", kept).notice, "") << "a lock kept, nothing to say";
+}
+
 TEST(TtyPort, TheEndGivesTheExclusiveUseBack) {
     FakeSerialCalls kernel;
     PortOpening opening = open_tty_port("/dev/ttyUSB0", kernel);
