@@ -44,7 +44,8 @@ windows_test(ports_test
   ports/sim/sim_port_test.cpp
   ports/uart_lines_test.cpp
   ports/com/com_port_test.cpp
-  ports/com/com_port_list_test.cpp)
+  ports/com/com_port_list_test.cpp
+  ports/system_ports_windows_test.cpp)
 
 windows_test(platform_test
   platform/hosted/hosted_platform_test.cpp

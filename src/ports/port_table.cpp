@@ -13,11 +13,21 @@ namespace linepattern {
 
 namespace {
 
-bool is_sim(const char* name) { return std::strcmp(name, "sim") == 0; }
+// A name of the table as the system matches it: exactly, or in any case
+// of its ASCII letters.
+bool same_name(const char* known, const char* name) {
+    if (!system_ports.names_in_any_case) return std::strcmp(known, name) == 0;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (; *known != '\0' && lower(*known) == lower(*name); ++known, ++name) {
+    }
+    return *known == '\0' && *name == '\0';
+}
+
+bool is_sim(const char* name) { return same_name("sim", name); }
 
 const NamedPort* named_port(const char* name) {
     for (std::size_t i = 0; i < system_ports.named_count; ++i) {
-        if (std::strcmp(system_ports.named[i].name, name) == 0) return &system_ports.named[i];
+        if (same_name(system_ports.named[i].name, name)) return &system_ports.named[i];
     }
     return nullptr;
 }

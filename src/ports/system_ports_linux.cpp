@@ -19,6 +19,6 @@ const NamedPort named_ports[] = {
 
 }  // namespace
 
-const SystemPorts system_ports{named_ports, sizeof named_ports / sizeof named_ports[0], open_tty, true};
+const SystemPorts system_ports{named_ports, sizeof named_ports / sizeof named_ports[0], open_tty, true, false};
 
 }  // namespace linepattern

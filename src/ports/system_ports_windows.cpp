@@ -12,6 +12,6 @@ PortOpening open_com(const char* name) { return open_com_port(name); }
 
 }  // namespace
 
-const SystemPorts system_ports{nullptr, 0, open_com, false};
+const SystemPorts system_ports{nullptr, 0, open_com, false, true};
 
 }  // namespace linepattern

@@ -28,8 +28,9 @@ public:
     ComPort& operator=(const ComPort&) = delete;
 
     PortResult write_port(std::uint16_t port, std::uint8_t value, const LineLevels& lines) override;
-    // A port that no longer answers for its modem lines (a USB adapter
-    // unplugged): the error it answers with.
+    // A port that no longer answers for its modem lines: its removal (a
+    // USB adapter unplugged), or its failure, as the error it answers
+    // with says (removal_error).
     PortResult gone() const override;
 
 private:
@@ -47,7 +48,17 @@ private:
     int break_ = -1;
 };
 
-// The number of a COM port's name, COM1 to COM256 (any case), or 0.
+// Whether the Win32 error `error` of a call made during the run is the
+// port's going away (a USB adapter unplugged): the errors its drivers give
+// once the device has gone (ERROR_ACCESS_DENIED, ERROR_BAD_COMMAND,
+// ERROR_DEVICE_REMOVED, ERROR_GEN_FAILURE, ERROR_OPERATION_ABORTED,
+// ERROR_FILE_NOT_FOUND and their kin). The program cancels no request of
+// its own, and its handle is the port's alone, so none of them is a
+// failure of a port that is still there.
+bool removal_error(DWORD error);
+
+// The number of a COM port's name, or 0: COM1 to COM256 in any case, as
+// COMn, \\.\COMn (the device namespace's name) or COMn: (with a colon).
 int com_port_number(const char* name);
 
 // Opens COMn for this program alone, in the 5N1 word format where the
