@@ -5,6 +5,7 @@
 #include <sysexits.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,43 @@ TEST(ComPort, TheCycleReachesTheLinesWriteForWriteWithNoExtraClockEdge) {
         ++writes;
     }
     EXPECT_EQ(writes, 2 * 4 * 16 * 3);
+}
+
+// The messages README.txt explains, quoted there as the port gives them,
+// the system's reason as "..." (Wine words it otherwise).
+TEST(ComPort, TheWindowsReadmeQuotesEachMessageAsThePortGivesIt) {
+    std::ifstream file(LINEPATTERN_WINDOWS_README);
+    ASSERT_TRUE(file) << LINEPATTERN_WINDOWS_README;
+    std::string readme, word;
+    while (file >> word) readme += word + " ";  // the lines' wrapping undone
+    const auto quoted = [&](std::string message, DWORD error) {
+        const std::string reason = system_message(error);
+        const std::size_t at = message.find(reason);
+        if (at != std::string::npos) message.replace(at, reason.size(), "...");
+        return "\"" + message + "\"";
+    };
+    const struct {
+        DWORD open_error, modem_status_error;
+    } refusals[] = {{ERROR_ACCESS_DENIED, 0}, {ERROR_FILE_NOT_FOUND, 0}, {0, ERROR_INVALID_FUNCTION}};
+    for (const auto& c : refusals) {
+        FakeCommCalls calls;
+        calls.open_error = c.open_error;
+        calls.modem_status_error = c.modem_status_error;
+        const PortOpening opening = open_com_port("COM3", calls);
+        ASSERT_FALSE(opening.port);
+        const std::string text = quoted(opening.message, c.open_error + c.modem_status_error);
+        EXPECT_NE(readme.find(text), std::string::npos) << text;
+    }
+    FakeCommCalls calls;
+    auto port = opened(calls);
+    port->set_name("COM3");
+    calls.modem_status_error = ERROR_DEVICE_REMOVED;
+    const std::string gone = quoted(port->gone().message(), ERROR_DEVICE_REMOVED);
+    EXPECT_NE(readme.find(gone), std::string::npos) << gone;
+    const std::string misnamed = open_com_port("COM", calls).message;
+    const std::string advice = "name one of COM1 to COM256, or sim";
+    EXPECT_EQ(misnamed.substr(misnamed.size() - advice.size()), advice) << misnamed;
+    EXPECT_NE(readme.find("\"" + advice + "\""), std::string::npos);
 }
 
 }  // namespace
