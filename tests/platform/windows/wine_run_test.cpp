@@ -516,6 +516,35 @@ TEST(WineRun, TheConsoleTakesKeysAndIgnoresAllButEscape) {
     EXPECT_EQ(txd, "x01");
 }
 
+// With --no-input in the console (Wine's, in a tmux pane) Ctrl-C ends
+// the run in order at the end of the frame being sent, the console's
+// status line naming it, the status Windows gives a Ctrl-C end.
+TEST(WineRun, InTheConsoleCtrlCEndsANoInputRunInOrder) {
+    if (!testing::tmux_available()) GTEST_SKIP() << "no tmux";
+    WinePrefix wine;
+    const std::string trace = wine.path("run.vcd");
+    const std::string status = wine.path("status");
+    std::string environment;
+    for (const std::string& setting : wine.environment()) environment += shell_quoted(setting) + " ";
+    std::ofstream(wine.path("run.sh")) << "trap : INT\nenv " << environment << "wine " << LINEPATTERN_WINDOWS_PROGRAM
+                                       << " --port sim --no-input --status --trace " << shell_quoted(trace)
+                                       << "\necho $? > " << shell_quoted(status) << ".new && mv "
+                                       << shell_quoted(status) << ".new " << shell_quoted(status) << "\nsleep 600\n";
+    testing::TmuxPane pane("sh " + wine.path("run.sh"), 200, 24);
+    ASSERT_TRUE(testing::wait_until([&] { return testing::frames_so_far(trace) >= 8; }, 60s));
+    pane.send_keys("C-c");
+    ASSERT_TRUE(testing::wait_until([&] { return !read_file(status).empty(); }, 60s));
+    EXPECT_EQ(read_file(status), std::to_string(unix_status_of_an_event_end) + "\n");
+    const std::string screen = pane.tmux("capture-pane -p -J");
+    EXPECT_NE(screen.find("linepattern: sim: ended after "), std::string::npos) << screen;
+    EXPECT_NE(screen.find(", Ctrl-C pressed, "), std::string::npos) << screen;
+    std::string txd;
+    const auto frames = frames_of_trace(trace, txd);
+    EXPECT_GE(frames.size(), 8u);
+    for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << i;
+    EXPECT_EQ(txd, "x0") << "the break as the end leaves it on the simulated port";
+}
+
 // A message to the console in Wine's console (a tmux pane, the terminal
 // in UTF-8): written as characters, so that a Greek name reads as it was
 // given, not as its UTF-8 bytes through the console's code page.
