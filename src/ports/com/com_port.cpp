@@ -130,9 +130,9 @@ PortResult ComPort::call_failure(DWORD error) const {
 bool removal_error(DWORD error) {
     switch (error) {
         case ERROR_ACCESS_DENIED:         // STATUS_DELETE_PENDING: the device is being removed
-        case ERROR_BAD_COMMAND:           // usbser.sys, once its device has gone
+        case ERROR_BAD_COMMAND:           // STATUS_INVALID_DEVICE_STATE: usbser.sys and its kin, after
         case ERROR_DEVICE_REMOVED:        // STATUS_DEVICE_REMOVED
-        case ERROR_GEN_FAILURE:           // STATUS_UNSUCCESSFUL: "not functioning", the adapters' drivers
+        case ERROR_GEN_FAILURE:           // STATUS_UNSUCCESSFUL: "not functioning", adapters' own drivers
         case ERROR_OPERATION_ABORTED:     // STATUS_CANCELLED: the removal cancels the pending request
         case ERROR_FILE_NOT_FOUND:        // STATUS_NO_SUCH_DEVICE
         case ERROR_DEV_NOT_EXIST:         // STATUS_DEVICE_DOES_NOT_EXIST

@@ -53,8 +53,8 @@ private:
 // once the device has gone (ERROR_ACCESS_DENIED, ERROR_BAD_COMMAND,
 // ERROR_DEVICE_REMOVED, ERROR_GEN_FAILURE, ERROR_OPERATION_ABORTED,
 // ERROR_FILE_NOT_FOUND and their kin). The program cancels no request of
-// its own, and its handle is the port's alone, so none of them is a
-// failure of a port that is still there.
+// its own and holds the port alone, so a port still there is not known
+// to give any of them to its calls.
 bool removal_error(DWORD error);
 
 // The number of a COM port's name, or 0: COM1 to COM256 in any case, as
