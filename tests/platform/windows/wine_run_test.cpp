@@ -376,8 +376,10 @@ TEST(WineRun, CtrlCEndsANoInputRunInOrderAndIsIgnoredWhereInputIsRead) {
         launch.stdin_bytes = std::string(40, 'A') + "\x1b";  // 41 cycles, some 17 s, when read
         Running running(launch);
         ASSERT_TRUE(testing::wait_until([&] { return testing::frames_so_far(trace) >= 8; }, 60s));
+        const std::size_t frames_before = testing::frames_so_far(trace);
         running.send(SIGINT);
         const Finished finished = running.wait(120s);
+        EXPECT_LT(frames_before, 40u * 4) << "the Ctrl-C came while the run went on";
         EXPECT_EQ(finished.exit_status, c.status) << finished.err;
         EXPECT_NE(finished.err.find("linepattern: sim: ended after "), std::string::npos) << finished.err;
         EXPECT_NE(finished.err.find(c.cause), std::string::npos) << finished.err;
