@@ -11,9 +11,14 @@
 //   MSET dtr rts     the lines after a TIOCMSET/TIOCMBIS/TIOCMBIC (0 or 1)
 //   MGET dtr rts     what a TIOCMGET answered
 //   SBRK / CBRK      TIOCSBRK / TIOCCBRK (passed on to the pty)
+//   GONE             a line's call on a pty hung up (its master closed)
+// A pty whose master has closed is a device gone away: its lines' calls
+// fail with EIO, as the kernel fails those of a USB adapter unplugged.
 // Other descriptors and requests go to the C library untouched.
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdarg.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -72,6 +77,12 @@ int with_plug(int outputs) {
     return inputs;
 }
 
+// Hung up: the master closed, as poll reports at once.
+bool hung_up(int fd) {
+    pollfd device{fd, 0, 0};
+    return poll(&device, 1, 0) > 0 && (device.revents & POLLHUP) != 0;
+}
+
 }  // namespace
 
 extern "C" int ioctl(int fd, unsigned long request, ...) {
@@ -81,6 +92,12 @@ extern "C" int ioctl(int fd, unsigned long request, ...) {
     va_end(arguments);
     if (is_pty(fd)) {
         int* bits = static_cast<int*>(argument);
+        const bool line_call = request == TIOCMGET || request == TIOCMSET || request == TIOCMBIS || request == TIOCMBIC;
+        if (line_call && hung_up(fd)) {
+            log_line("GONE", -1);
+            errno = EIO;
+            return -1;
+        }
         switch (request) {
             case TIOCMGET: *bits = with_plug(lines); log_line("MGET", lines); return 0;
             case TIOCMSET: lines = *bits; log_line("MSET", lines); return 0;

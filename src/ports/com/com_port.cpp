@@ -137,6 +137,7 @@ bool removal_error(DWORD error) {
         case ERROR_FILE_NOT_FOUND:        // STATUS_NO_SUCH_DEVICE
         case ERROR_DEV_NOT_EXIST:         // STATUS_DEVICE_DOES_NOT_EXIST
         case ERROR_DEVICE_NOT_CONNECTED:  // STATUS_DEVICE_NOT_CONNECTED
+        case ERROR_NOT_READY:             // STATUS_DEVICE_NOT_READY; Wine's word for a device's EIO
             return true;
         default:
             return false;

@@ -52,7 +52,8 @@ private:
 // port's going away (a USB adapter unplugged): the errors its drivers give
 // once the device has gone (ERROR_ACCESS_DENIED, ERROR_BAD_COMMAND,
 // ERROR_DEVICE_REMOVED, ERROR_GEN_FAILURE, ERROR_OPERATION_ABORTED,
-// ERROR_FILE_NOT_FOUND and their kin). The program cancels no request of
+// ERROR_FILE_NOT_FOUND and their kin), and the one Wine gives for a Linux
+// device gone (ERROR_NOT_READY, from EIO). The program cancels no request of
 // its own and holds the port alone, so a port still there is not known
 // to give any of them to its calls.
 bool removal_error(DWORD error);

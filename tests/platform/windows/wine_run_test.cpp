@@ -132,20 +132,27 @@ private:
 class Pty {
 public:
     Pty() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        // Close-on-exec, both ends: a program started meanwhile must not
+        // hold the master open past hang_up.
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         EXPECT_GE(master_, 0);
         EXPECT_EQ(grantpt(master_), 0);
         EXPECT_EQ(unlockpt(master_), 0);
         name_ = ptsname(master_);
         // Held open, so that the pty stays whatever Wine does with it.
-        slave_ = open(name_.c_str(), O_RDWR | O_NOCTTY);
+        slave_ = open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         EXPECT_GE(slave_, 0);
     }
     ~Pty() {
         close(slave_);
-        close(master_);
+        if (master_ >= 0) close(master_);
     }
     const std::string& name() const { return name_; }
+    // The master closed: the pty hangs up, as a device unplugged.
+    void hang_up() {
+        close(master_);
+        master_ = -1;
+    }
 
 private:
     int master_ = -1, slave_ = -1;
@@ -305,6 +312,30 @@ TEST(WineRun, AComPortMappedToAPtyFollowsTheCycleLineByLine) {
         folded.erase(folded.begin());
     }
     EXPECT_EQ(folded, expected);
+}
+
+// A COM port whose device goes away mid-run (the pty hung up, whose
+// lines' calls then fail as an unplugged adapter's do) ends the run at
+// once as the port's removal, in the message and in the last line.
+TEST(WineRun, AComPortThatGoesAwayEndsTheRunAsUnplugged) {
+    WinePrefix wine;
+    Pty pty;
+    wine.map("COM5", pty.name());
+    const std::string log_path = wine.path("modem.log");
+    Launch launch = wine.launch({"--port", "COM5", "--status", "--no-input"});
+    launch.environment.push_back("LD_PRELOAD=" LINEPATTERN_PTY_MODEM_LINES);
+    launch.environment.push_back("LINEPATTERN_MODEM_LOG=" + log_path);
+    Running running(launch);
+    // Some cycles' lines are set before the device goes.
+    ASSERT_TRUE(testing::wait_until([&] { return read_modem_log(log_path).states.size() >= 100; }, 60s));
+    pty.hang_up();
+    const Finished finished = running.wait(120s);
+    const std::string log = read_file(log_path);
+    EXPECT_EQ(finished.exit_status, EX_IOERR) << finished.err << log.substr(log.size() > 400 ? log.size() - 400 : 0);
+    EXPECT_NE(finished.err.find(", the port went away (unplugged?), "), std::string::npos) << finished.err;
+    EXPECT_NE(finished.err.find("\nlinepattern: COM5: the port went away (unplugged?): "), std::string::npos)
+        << finished.err;
+    EXPECT_NE(read_file(log_path).find("GONE"), std::string::npos) << "the lines' calls failed";
 }
 
 // (A port in use, 75, is the unit tests' to show: Wine lets a second

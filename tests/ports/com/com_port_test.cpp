@@ -199,6 +199,7 @@ TEST(ComPort, TheErrorsOfAPortGoneAwayAreItsRemovalAndOthersAFailure) {
         {ERROR_DEVICE_REMOVED, true},     {ERROR_GEN_FAILURE, true},
         {ERROR_OPERATION_ABORTED, true},  {ERROR_FILE_NOT_FOUND, true},
         {ERROR_DEV_NOT_EXIST, true},      {ERROR_DEVICE_NOT_CONNECTED, true},
+        {ERROR_NOT_READY, true},
         {ERROR_IO_DEVICE, false},         {ERROR_INVALID_PARAMETER, false},
         {ERROR_NOT_SUPPORTED, false},     {ERROR_SEM_TIMEOUT, false},
         {ERROR_INVALID_HANDLE, false},    {ERROR_INVALID_FUNCTION, false},
