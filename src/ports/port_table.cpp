@@ -18,9 +18,10 @@ namespace {
 bool same_name(const char* known, const char* name) {
     if (!system_ports.names_in_any_case) return std::strcmp(known, name) == 0;
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (; *known != '\0' && lower(*known) == lower(*name); ++known, ++name) {
+    for (; *known != '\0'; ++known, ++name) {
+        if (lower(*known) != lower(*name)) return false;
     }
-    return *known == '\0' && *name == '\0';
+    return *name == '\0';
 }
 
 bool is_sim(const char* name) { return same_name("sim", name); }
