@@ -437,8 +437,9 @@ TEST(WineRun, CmdShowsAnEventsEndAsTheStatusOfACtrlCExit) {
         for (char& c : *path) c = c == '/' ? '\\' : c;
     }
     Launch launch = wine.launch({});
-    launch.arguments = {"cmd", "/c", program + " --port sim --no-input --trace " + trace +
-                                         " & echo status %ERRORLEVEL%"};
+    // Delayed expansion, as cmd would read %ERRORLEVEL% before the program ran.
+    launch.arguments = {"cmd", "/v:on", "/c", program + " --port sim --no-input --trace " + trace +
+                                                  " & echo status !ERRORLEVEL!"};
     Running running(launch);
     ASSERT_TRUE(testing::wait_until([&] { return testing::frames_so_far(mark) >= 4; }, 60s));
     const pid_t program_pid = process_with(program, trace);
