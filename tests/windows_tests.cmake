@@ -44,7 +44,10 @@ windows_test(ports_test
   ports/sim/sim_port_test.cpp
   ports/uart_lines_test.cpp
   ports/com/com_port_test.cpp
-  ports/com/com_port_list_test.cpp)
+  ports/com/com_port_list_test.cpp
+  ports/system_ports_windows_test.cpp)
+# The Windows users' README, whose messages the port's tests hold it to.
+target_compile_definitions(ports_test PRIVATE LINEPATTERN_WINDOWS_README="${PROJECT_SOURCE_DIR}/docs/windows/README.txt")
 
 windows_test(platform_test
   platform/hosted/hosted_platform_test.cpp

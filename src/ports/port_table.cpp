@@ -13,13 +13,24 @@ namespace linepattern {
 
 namespace {
 
+// A name of the table as the system matches it: exactly, or in any case
+// of its ASCII letters.
+bool same_name(const char* known, const char* name) {
+    if (!system_ports.names_in_any_case) return std::strcmp(known, name) == 0;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (; *known != '\0'; ++known, ++name) {
+        if (lower(*known) != lower(*name)) return false;
+    }
+    return *name == '\0';
+}
+
 // The simulated port, bare or with a loopback plug on it.
-constexpr const char* sim_with_loopback = "sim:loopback";
-bool is_sim(const char* name) { return std::strcmp(name, "sim") == 0 || std::strcmp(name, sim_with_loopback) == 0; }
+bool is_plugged_sim(const char* name) { return same_name("sim:loopback", name); }
+bool is_sim(const char* name) { return same_name("sim", name) || is_plugged_sim(name); }
 
 const NamedPort* named_port(const char* name) {
     for (std::size_t i = 0; i < system_ports.named_count; ++i) {
-        if (std::strcmp(system_ports.named[i].name, name) == 0) return &system_ports.named[i];
+        if (same_name(system_ports.named[i].name, name)) return &system_ports.named[i];
     }
     return nullptr;
 }
@@ -27,7 +38,7 @@ const NamedPort* named_port(const char* name) {
 PortOpening open_backend(const char* name, GiveUpRights give_up_rights) {
     if (is_sim(name)) {
         PortOpening opening;
-        const bool plugged = std::strcmp(name, sim_with_loopback) == 0;
+        const bool plugged = is_plugged_sim(name);
         opening.port = std::make_unique<SimPort>(plugged);
         opening.port->set_kind(plugged ? "simulated port, loopback plug" : "simulated port");
         return opening;

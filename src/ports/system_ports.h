@@ -30,6 +30,10 @@ struct SystemPorts {
     // Whether any other name is the path of a file, to be compared with
     // a trace's (on Windows COMn is a device name, refused as a trace).
     bool other_is_a_path;
+    // Whether sim and the named ports are known in any case (SIM): on
+    // Windows, whose device names are; not on Linux, where SIM may be a
+    // file's path.
+    bool names_in_any_case;
 };
 
 extern const SystemPorts system_ports;

@@ -22,6 +22,6 @@ const NamedPort named_ports[] = {
 
 }  // namespace
 
-const SystemPorts system_ports{named_ports, sizeof named_ports / sizeof named_ports[0], open_tty, tty_taken_as, true};
+const SystemPorts system_ports{named_ports, sizeof named_ports / sizeof named_ports[0], open_tty, tty_taken_as, true, false};
 
 }  // namespace linepattern

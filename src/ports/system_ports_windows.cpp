@@ -18,6 +18,6 @@ PortOpening open_com(const char* name) {
 
 }  // namespace
 
-const SystemPorts system_ports{nullptr, 0, open_com, nullptr, false};
+const SystemPorts system_ports{nullptr, 0, open_com, nullptr, false, true};
 
 }  // namespace linepattern

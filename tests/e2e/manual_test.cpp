@@ -42,12 +42,14 @@ std::set<std::string> options_in(const std::string& text) {
 
 // On every device it is read on: a terminal's (man), and ASCII, the
 // Windows build's plain text (cmake/windows.cmake), which lacks many a
-// glyph of the others.
+// glyph of the others. Through tbl, as its first line asks man to, for
+// its tables.
 TEST(Manual, RendersWithoutWarnings) {
     if (std::system("command -v groff >/dev/null 2>&1") != 0) GTEST_SKIP() << "groff is not installed";
+    EXPECT_EQ(read_file(LINEPATTERN_MANUAL_PAGE).rfind("'\\\" t\n", 0), 0u) << "man runs tbl for the page";
     for (const char* device : {"ps", "utf8", "ascii"}) {
         const std::string command =
-            std::string("groff -ww -z -man -T") + device + " '" + LINEPATTERN_MANUAL_PAGE + "' 2>&1";
+            std::string("groff -t -ww -man -T") + device + " '" + LINEPATTERN_MANUAL_PAGE + "' 2>&1 >/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string warnings;
@@ -136,6 +138,47 @@ TEST(Manual, SynopsisHelpAndUsageErrorsGiveTheSameUsage) {
     const testing::Finished refused = Running(Launch{{"--bogus"}}).wait();
     EXPECT_EQ(refused.exit_status, 64);
     EXPECT_EQ(refused.err, "linepattern: unknown option '--bogus'; usage: " + in_one_line + "\n");
+}
+
+// EXIT STATUS: its table gives each status for Linux and for Windows,
+// and every status in it, of either system, is explained below it.
+TEST(Manual, TheExitStatusTableHasBothSystemsAndEachStatusIsExplained) {
+    const std::string manual = manual_text();
+    const std::size_t begin = manual.find(".SH EXIT STATUS"), end = manual.find(".SH ENVIRONMENT");
+    ASSERT_LT(begin, end);
+    const std::string section = manual.substr(begin, end - begin);
+    std::istringstream lines(section);
+    std::string line, previous;
+    std::set<std::string> in_table, explained;
+    bool in_rows = false;
+    std::vector<std::string> heading;
+    while (std::getline(lines, line)) {
+        if (line == ".TE") in_rows = false;
+        if (line == "_") {
+            in_rows = true;
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::istringstream row(line);
+        for (std::string cell; std::getline(row, cell, '@');) cells.push_back(cell);
+        if (cells.size() == 3 && !in_rows) heading = cells;
+        if (in_rows) {
+            ASSERT_EQ(cells.size(), 3u) << line;
+            for (int system : {0, 1}) {
+                const std::string status = cells[system].substr(0, cells[system].find('\\'));
+                if (status != "-") in_table.insert(status);
+            }
+        }
+        // The explanations: .TP, then the status as the tag's first word.
+        if (previous == ".TP" && line.rfind(".B", 0) == 0) {
+            std::string tag = line.substr(line.find(' ') + 1);
+            explained.insert(tag.substr(0, tag.find(' ')));
+        }
+        previous = line;
+    }
+    EXPECT_EQ(heading, (std::vector<std::string>{"Linux", "Windows", "What ended the program"}));
+    EXPECT_TRUE(in_table.count("-1073741510")) << "the console's end on Windows";
+    EXPECT_EQ(in_table, explained);
 }
 
 // The command lines of EXAMPLES, as a reader would type them: groff's

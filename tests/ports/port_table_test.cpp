@@ -51,6 +51,18 @@ TEST(PortTable, SimWithALoopbackPlugReadsInputsTracedOrNot) {
     }
 }
 
+// On Linux the table's names are matched exactly: SIM may be a file's
+// path, and is the system's (Windows, whose names are case-insensitive,
+// takes it for sim: system_ports_windows_test.cpp).
+TEST(PortTable, OnLinuxSimInAnotherCaseIsAPath) {
+    for (const char* name : {"SIM", "Sim", "IO"}) {
+        EXPECT_STREQ(device_path_of(name), name) << name;
+        const PortOpening opening = open_port(name, nullptr, no_rights_to_give_up);
+        EXPECT_EQ(opening.port, nullptr) << name << " is no file here";
+        EXPECT_EQ(opening.message.rfind(std::string(name) + ": ", 0), 0u) << opening.message;
+    }
+}
+
 // Any name the table does not know goes to the system's own ports, which
 // refuse a port that is not there with its name and what to do.
 TEST(PortTable, ANameItDoesNotKnowIsTheSystemsToRefuse) {

@@ -11,12 +11,17 @@
 //   MSET dtr rts     the lines after a TIOCMSET/TIOCMBIS/TIOCMBIC (0 or 1)
 //   MGET dtr rts     what a TIOCMGET answered
 //   SBRK / CBRK      TIOCSBRK / TIOCCBRK (passed on to the pty)
+//   GONE             a line's call on a pty hung up (its master closed)
+// A pty whose master has closed is a device gone away: its lines' calls
+// fail with EIO, as the kernel fails those of a USB adapter unplugged.
 // With LINEPATTERN_MODEM_LOG_TIMES=1 each line ends in one more field,
 // the time of the call in nanoseconds of CLOCK_MONOTONIC, for a reader
 // of the timing; without it the lines are as above.
 // Other descriptors and requests go to the C library untouched.
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdarg.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -84,6 +89,12 @@ int with_plug(int outputs) {
     return inputs;
 }
 
+// Hung up: the master closed, as poll reports at once.
+bool hung_up(int fd) {
+    pollfd device{fd, 0, 0};
+    return poll(&device, 1, 0) > 0 && (device.revents & POLLHUP) != 0;
+}
+
 }  // namespace
 
 extern "C" int ioctl(int fd, unsigned long request, ...) {
@@ -93,6 +104,12 @@ extern "C" int ioctl(int fd, unsigned long request, ...) {
     va_end(arguments);
     if (is_pty(fd)) {
         int* bits = static_cast<int*>(argument);
+        const bool line_call = request == TIOCMGET || request == TIOCMSET || request == TIOCMBIS || request == TIOCMBIC;
+        if (line_call && hung_up(fd)) {
+            log_line("GONE", -1);
+            errno = EIO;
+            return -1;
+        }
         switch (request) {
             case TIOCMGET: *bits = with_plug(lines); log_line("MGET", lines); return 0;
             case TIOCMSET: lines = *bits; log_line("MSET", lines); return 0;

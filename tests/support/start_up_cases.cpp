@@ -44,6 +44,9 @@ const std::vector<StartUpCase>& start_up_cases() {
          EX_USAGE, "trace {trace}: names a device, not a file, on Windows; name another file", 0},
         {"trace_named_lpt1", false, true, {"--port", "sim", "--trace", "{trace}"}, "LPT1.txt", Input::empty_pipe,
          EX_USAGE, "trace {trace}: names a device, not a file, on Windows; name another file", 0},
+        // And with the colon that may follow a device's name.
+        {"trace_named_com5_colon", false, true, {"--port", "sim", "--trace", "{trace}"}, "COM5:", Input::empty_pipe,
+         EX_USAGE, "trace {trace}: names a device, not a file, on Windows; name another file", 0},
         // "-" is standard output, and the trace all it holds: the NO87
         // message goes to standard error then.
         {"trace_to_standard_output", true, true, {"--port", "sim", "--trace", "-"}, "-", Input::empty_pipe, 0, "", 4},

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The console's control events. Ctrl-C and Ctrl-Break are taken and do
-// nothing: the program ends by Escape (as on DOS, where break checking is
-// off). Closing the console window, log-off and shut-down end the run in
-// order: the handler, which Windows runs on a thread of its own, notes
-// the event and waits while the program's own thread, at its next
-// operation, puts everything right and exits.
+// The console's control events, as signals are on Linux. While the keys
+// are read (the program's break checking switched off: standard input is
+// the console or redirected), Ctrl-C and Ctrl-Break are taken and do
+// nothing, as on DOS, where break checking is off: the program ends by
+// Escape. With --no-input the console is left alone, and Ctrl-C and
+// Ctrl-Break end the run in order as its interrupt keys, as on Linux.
+// Closing the console window, log-off and shut-down always end the run
+// in order. The handler, which Windows runs on a thread of its own, only
+// notes the event (events_noted); the program's own thread, at its next
+// operation, puts everything right and exits. For a close, log-off or
+// shut-down the handler then waits: Windows ends the process once it
+// returns.
 #pragma once
 
 #include <windows.h>
@@ -14,26 +20,43 @@ namespace linepattern {
 // Installs the handler.
 bool catch_console_events();
 
+// What the handler does with an event.
+enum class ConsoleEventAction {
+    not_taken,  // not the handler's: the next handler, or Windows, has it
+    ignored,    // taken, and nothing follows
+    ends_run,   // taken and noted: the run ends in order
+};
+
+// The handler's decision for `event`, while the keys are read or not.
+ConsoleEventAction console_event_action(DWORD event, bool keys_read);
+
+// From now on the keys are read: Ctrl-C and Ctrl-Break are ignored. Set
+// where the program switches off the console's break checking.
+void note_keys_read();
+
 // The handler itself (for tests): TRUE for an event it takes.
 BOOL WINAPI on_console_event(DWORD event);
 
-// The event that asks the program to end (CTRL_CLOSE_EVENT and the
-// like), or 0; one load, as it runs before every port write.
-DWORD console_end_requested();
+// Whether an event asked the program to end, and which (CTRL_C_EVENT
+// is 0): one load. The first one noted stays, as the first signal does
+// on Linux.
+bool console_end_requested(DWORD& event);
 
-// Such an event in plain words: "console closed", "logged off",
-// "shut down".
+// Such an event in plain words: "Ctrl-C pressed", "Ctrl-Break pressed",
+// "console closed", "logged off", "shut down".
 const char* console_event_name(DWORD event);
 
 // The exit status of a run ended by such an event: what Windows gives a
-// process that an event ends.
+// process that an event ends (STATUS_CONTROL_C_EXIT, 0xC000013A, which
+// cmd and PowerShell show as -1073741510).
 inline constexpr int console_end_status = static_cast<int>(STATUS_CONTROL_C_EXIT);
 
 // How long the handler waits for the program's own end; Windows ends the
 // process itself some seconds after a close.
 void set_console_end_wait(DWORD milliseconds);
 
-// Forgets an end asked for: each test starts with none.
+// Forgets an end asked for, and that the keys are read: each test starts
+// with neither.
 void forget_console_end();
 
 }  // namespace linepattern

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <cwctype>
+#include <string_view>
 
 namespace linepattern {
 
@@ -57,9 +58,12 @@ bool names_a_device(const std::wstring& path) {
     if (path.rfind(L"\\\\.\\", 0) == 0 || path.rfind(L"//./", 0) == 0 || path.rfind(L"\\\\?\\GLOBALROOT", 0) == 0) {
         return true;
     }
-    // The last part of the path, up to its first dot.
-    const std::size_t separator = path.find_last_of(L"\\/:");
-    std::wstring name = path.substr(separator == std::wstring::npos ? 0 : separator + 1);
+    // The last part of the path, up to its first dot; a colon after a
+    // device's name (COM5:, nul:) is the device still.
+    std::wstring_view whole(path);
+    if (whole.ends_with(L':')) whole.remove_suffix(1);
+    const std::size_t separator = whole.find_last_of(L"\\/:");
+    std::wstring name(whole.substr(separator == std::wstring_view::npos ? 0 : separator + 1));
     name = name.substr(0, name.find(L'.'));
     while (!name.empty() && name.back() == L' ') name.pop_back();
     return reserved(upper(name));

@@ -12,7 +12,8 @@ namespace linepattern {
 // Whether Windows opens `path` as a device: a reserved name as its last
 // part (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9, CONIN$,
 // CONOUT$, in any case, with any extension, trailing dots and spaces
-// ignored: nul.vcd is NUL), or a path in the device namespace (\\.\).
+// ignored: nul.vcd is NUL; with a colon after it too: COM5:), or a path
+// in the device namespace (\\.\).
 bool names_a_device(const std::wstring& path);
 
 // Whether `path` is an existing disk file that `handle` has open too.

@@ -164,15 +164,17 @@ public:
     StandardInput standard_input() const override { return console_.standard_input(); }
 
     void act_on_events(OrderlyEnd& end) override {
-        if (const DWORD event = console_end_requested(); event != 0) {
+        if (DWORD event = 0; console_end_requested(event)) {
             end.note_cause(EndCause{EndCause::Kind::console_event, 0, console_event_name(event)});
             end.finish(console_end_status);
         }
     }
 
     // Break checking on Windows: the console's line input, echo and Ctrl-C
-    // processing. (Ctrl-Break is the control handler's.)
+    // processing, and the control handler's Ctrl-C and Ctrl-Break, which
+    // come as events with input redirected and, for Ctrl-Break, always.
     void switch_off_break_checking(OrderlyEnd& end) override {
+        note_keys_read();
         if (const DWORD error = console_.switch_off_line_input(); error != 0) {
             end.fail(EX_OSERR, "console: cannot change its mode: %s", system_message(error).c_str());
         }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "util/windows/system_message.h"
 #include "util/printable.h"
@@ -53,16 +54,23 @@ PortOpening open_failure(const std::string& shown, DWORD error) {
 }  // namespace
 
 int com_port_number(const char* name) {
-    if ((name[0] != 'C' && name[0] != 'c') || (name[1] != 'O' && name[1] != 'o') ||
-        (name[2] != 'M' && name[2] != 'm')) {
+    // The device namespace's own name (\\.\COM5), or the colon that DOS
+    // and Windows take after a device's name (COM5:), around COMn.
+    std::string_view text(name);
+    if (text.starts_with("\\\\.\\")) {
+        text.remove_prefix(4);
+    } else if (text.ends_with(':')) {
+        text.remove_suffix(1);
+    }
+    if (text.size() < 4 || (text[0] != 'C' && text[0] != 'c') || (text[1] != 'O' && text[1] != 'o') ||
+        (text[2] != 'M' && text[2] != 'm')) {
         return 0;
     }
+    if (text[3] < '1' || text[3] > '9') return 0;  // no COM0, no leading zero
     int number = 0;
-    const char* digit = name + 3;
-    if (*digit < '1' || *digit > '9') return 0;  // no COM0, no leading zero
-    for (; *digit != '\0'; ++digit) {
-        if (*digit < '0' || *digit > '9') return 0;
-        number = number * 10 + (*digit - '0');
+    for (const char digit : text.substr(3)) {
+        if (digit < '0' || digit > '9') return 0;
+        number = number * 10 + (digit - '0');
         if (number > 256) return 0;
     }
     return number;
@@ -112,17 +120,40 @@ PortResult ComPort::read_inputs(std::uint8_t& inputs) {
     return {};
 }
 
-// A port that no longer answers for its lines has gone away, in the
-// words of any other failure.
+// A port that no longer answers for its lines has gone away, or failed:
+// its error tells which.
 PortResult ComPort::gone() const {
     DWORD lines = 0;
     const DWORD error = calls_.modem_status(handle_, lines);
-    if (error == 0) return {};
-    const PortResult failure = call_failure(error);
-    return PortResult::removal(failure.status(), failure.message());
+    return error == 0 ? PortResult{} : call_failure(error);
 }
 
-PortResult ComPort::call_failure(DWORD error) const { return run_failure(system_message(error).c_str()); }
+// A port gone away is told apart from one that fails, as on Linux: the
+// one can be plugged back, the other needs looking at.
+PortResult ComPort::call_failure(DWORD error) const {
+    if (removal_error(error)) {
+        return port_removal(EX_IOERR, "%s: the port went away (unplugged?): %s", printable(name()).c_str(),
+                            system_message(error).c_str());
+    }
+    return run_failure(system_message(error).c_str());
+}
+
+bool removal_error(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED:         // STATUS_DELETE_PENDING: the device is being removed
+        case ERROR_BAD_COMMAND:           // STATUS_INVALID_DEVICE_STATE: usbser.sys and its kin, after
+        case ERROR_DEVICE_REMOVED:        // STATUS_DEVICE_REMOVED
+        case ERROR_GEN_FAILURE:           // STATUS_UNSUCCESSFUL: "not functioning", adapters' own drivers
+        case ERROR_OPERATION_ABORTED:     // STATUS_CANCELLED: the removal cancels the pending request
+        case ERROR_FILE_NOT_FOUND:        // STATUS_NO_SUCH_DEVICE
+        case ERROR_DEV_NOT_EXIST:         // STATUS_DEVICE_DOES_NOT_EXIST
+        case ERROR_DEVICE_NOT_CONNECTED:  // STATUS_DEVICE_NOT_CONNECTED
+        case ERROR_NOT_READY:             // STATUS_DEVICE_NOT_READY; Wine's word for a device's EIO
+            return true;
+        default:
+            return false;
+    }
+}
 
 PortOpening open_com_port(const char* name, CommCalls& calls) {
     const std::string shown = printable(name);

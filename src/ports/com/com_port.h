@@ -31,8 +31,9 @@ public:
     // DSR, CTS, DCD (RLSD) and RI, from one GetCommModemStatus.
     bool reads_inputs() const override { return true; }
     PortResult read_inputs(std::uint8_t& inputs) override;
-    // A port that no longer answers for its modem lines (a USB adapter
-    // unplugged): the error it answers with.
+    // A port that no longer answers for its modem lines: its removal (a
+    // USB adapter unplugged), or its failure, as the error it answers
+    // with says (removal_error).
     PortResult gone() const override;
 
 private:
@@ -50,7 +51,18 @@ private:
     int break_ = -1;
 };
 
-// The number of a COM port's name, COM1 to COM256 (any case), or 0.
+// Whether the Win32 error `error` of a call made during the run is the
+// port's going away (a USB adapter unplugged): the errors its drivers give
+// once the device has gone (ERROR_ACCESS_DENIED, ERROR_BAD_COMMAND,
+// ERROR_DEVICE_REMOVED, ERROR_GEN_FAILURE, ERROR_OPERATION_ABORTED,
+// ERROR_FILE_NOT_FOUND and their kin), and the one Wine gives for a Linux
+// device gone (ERROR_NOT_READY, from EIO). The program cancels no request of
+// its own and holds the port alone, so a port still there is not known
+// to give any of them to its calls.
+bool removal_error(DWORD error);
+
+// The number of a COM port's name, or 0: COM1 to COM256 in any case, as
+// COMn, \\.\COMn (the device namespace's name) or COMn: (with a colon).
 int com_port_number(const char* name);
 
 // Opens COMn for this program alone, in the 5N1 word format where the

@@ -21,6 +21,8 @@ TEST(DeviceNames, WhatWindowsOpensAsADeviceWhateverItsExtension) {
         {"LPT9.a.b", true},     {"com0.vcd", true},      {"C:\\x\\con.vcd", true}, {"sub/nul.vcd", true},
         {"nul .vcd", true},     {"conin$", true},        {"CONOUT$.txt", true},    {"\\\\.\\COM5", true},
         {"COM\xc2\xb9.vcd", true},  // the superscript one
+        {"COM5:", true},        {"nul:", true},          {"C:\\x\\lpt1:", true},  {"c:", false},
+        {"t.vcd:", false},      {"C:", false},
         {"com10.vcd", false},   {"comx.vcd", false},     {"console.vcd", false},   {"nullify.vcd", false},
         {"t.vcd", false},       {"C:\\con\\t.vcd", false}, {"lpt.vcd", false},     {"x.nul", false},
     };

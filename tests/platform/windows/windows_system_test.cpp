@@ -59,7 +59,8 @@ struct Pipe {
 };
 
 struct PlatformRun {
-    explicit PlatformRun(HANDLE input) : system(open_windows_system(input, &events)), platform(port, *system, end) {
+    explicit PlatformRun(HANDLE input, RunLimits limits = {})
+        : system(open_windows_system(input, &events)), platform(port, *system, end, TimeOfDayService(), limits) {
         forget_console_end();
         end.attach_port(&port);
         end.attach_console(system.get());
@@ -127,19 +128,41 @@ TEST(WindowsPlatform, APortFailureEndsTheRunWithThePortsStatus) {
     EXPECT_EQ(run.port.finishes, 1);
 }
 
-// Closed mid-frame: the frame goes out whole, and the run ends at the
-// pause after it, in order.
-TEST(WindowsPlatform, AClosedConsoleEndsTheRunInOrderAtTheFramesEnd) {
-    Pipe pipe;
-    PlatformRun run(pipe.read);
-    run.platform.write_port(0x3FB, 0x40);
-    set_console_end_wait(0);
-    on_console_event(CTRL_CLOSE_EVENT);
-    run.platform.write_port(0x3FC, 3);
-    EXPECT_EQ(status_of([&] { run.platform.read_clock(); }), console_end_status);
-    EXPECT_EQ(run.port.writes.size(), 2u) << "the frame's write went out";
-    EXPECT_EQ(run.port.finishes, 1) << "the trace completed";
-    EXPECT_STREQ(end_cause_text(run.end.cause()).c_str(), "console closed");
+// An event that ends the run, mid-frame: the frame goes out whole, and
+// the run ends at the pause after it, in order, the cause named. Ctrl-C
+// and Ctrl-Break end it so with --no-input only; where the keys are read
+// (break checking switched off) the run goes on.
+TEST(WindowsPlatform, AnEventEndsTheRunInOrderAtTheFramesEndUnlessTheKeysAreRead) {
+    const struct {
+        DWORD event;
+        bool no_input;
+        const char* cause;  // null: the run goes on
+    } cases[] = {
+        {CTRL_CLOSE_EVENT, false, "console closed"},  {CTRL_CLOSE_EVENT, true, "console closed"},
+        {CTRL_C_EVENT, true, "Ctrl-C pressed"},       {CTRL_BREAK_EVENT, true, "Ctrl-Break pressed"},
+        {CTRL_LOGOFF_EVENT, false, "logged off"},     {CTRL_C_EVENT, false, nullptr},
+        {CTRL_BREAK_EVENT, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "event " << c.event << (c.no_input ? " with --no-input" : ""));
+        Pipe pipe;
+        PlatformRun run(pipe.read, RunLimits{c.no_input, 0});
+        run.platform.switch_off_break_checking();
+        run.platform.write_port(0x3FB, 0x40);
+        set_console_end_wait(0);
+        EXPECT_TRUE(on_console_event(c.event));
+        run.platform.write_port(0x3FC, 3);
+        const int status = status_of([&] { run.platform.read_clock(); });
+        EXPECT_EQ(run.port.writes.size(), 2u) << "the frame's write went out";
+        if (c.cause == nullptr) {
+            EXPECT_EQ(status, -1) << "the run went on";
+            EXPECT_EQ(run.port.finishes, 0);
+            continue;
+        }
+        EXPECT_EQ(status, console_end_status);
+        EXPECT_EQ(run.port.finishes, 1) << "the trace completed";
+        EXPECT_EQ(end_cause_text(run.end.cause()), c.cause);
+    }
 }
 
 // A launcher or service may start the program with no standard input at

@@ -8,7 +8,9 @@
 // /dev/null, so that the default port never reaches the machine's
 // console), maps in the registry each COM port it names, checks that
 // Wine took the mapping, and names no other.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sysexits.h>
@@ -315,6 +317,30 @@ TEST(WineRun, TheLineCheckOnAComPortFindsTheLoopbackPlug) {
               "DTR: followed by no input line\nRTS: followed by no input line\nTxD: followed by no input line\n");
 }
 
+// A COM port whose device goes away mid-run (the pty hung up, whose
+// lines' calls then fail as an unplugged adapter's do) ends the run at
+// once as the port's removal, in the message and in the last line.
+TEST(WineRun, AComPortThatGoesAwayEndsTheRunAsUnplugged) {
+    WinePrefix wine;
+    Pty pty;
+    wine.map("COM5", pty.name());
+    const std::string log_path = wine.path("modem.log");
+    Launch launch = wine.launch({"--port", "COM5", "--status", "--no-input"});
+    launch.environment.push_back("LD_PRELOAD=" LINEPATTERN_PTY_MODEM_LINES);
+    launch.environment.push_back("LINEPATTERN_MODEM_LOG=" + log_path);
+    Running running(launch);
+    // Some cycles' lines are set before the device goes.
+    ASSERT_TRUE(testing::wait_until([&] { return read_modem_log(log_path).states.size() >= 100; }, 60s));
+    pty.hang_up();
+    const Finished finished = running.wait(120s);
+    const std::string log = read_file(log_path);
+    EXPECT_EQ(finished.exit_status, EX_IOERR) << finished.err << log.substr(log.size() > 400 ? log.size() - 400 : 0);
+    EXPECT_NE(finished.err.find(", the port went away (unplugged?), "), std::string::npos) << finished.err;
+    EXPECT_NE(finished.err.find("\nlinepattern: COM5: the port went away (unplugged?): "), std::string::npos)
+        << finished.err;
+    EXPECT_NE(read_file(log_path).find("GONE"), std::string::npos) << "the lines' calls failed";
+}
+
 // (A port in use, 75, is the unit tests' to show: Wine lets a second
 // process open a serial device that the first opened for itself alone.)
 TEST(WineRun, ListsTheComPortsWindowsHas) {
@@ -333,6 +359,134 @@ TEST(WineRun, ListsTheComPortsWindowsHas) {
     EXPECT_EQ(list.out.find("\\Device\\Serial", com6), list.out.find("  \\Device\\Serial", com6) + 2) << list.out;
     EXPECT_EQ(list.out.find("\\Device\\Serial", com1) - com1, list.out.find("\\Device\\Serial", com6) - com6 - 1)
         << "the device column aligned: " << list.out;
+}
+
+// What the Unix side sees of a run that a console event ended: Wine
+// passes on the low byte of STATUS_CONTROL_C_EXIT (0xC000013A).
+constexpr int unix_status_of_an_event_end = 0x3A;
+
+// The process of `program` (its Windows path, as Wine shows its command
+// line) whose command line holds `mark`, a path in the test's own
+// folder: a process that a Windows one starts is not the test's child.
+pid_t process_with(const std::string& program, const std::string& mark) {
+    pid_t found = -1;
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr) return found;
+    while (const dirent* entry = readdir(processes)) {
+        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
+        const std::string line = read_file(std::string("/proc/") + entry->d_name + "/cmdline");
+        if (line.rfind(program, 0) == 0 && line.find(mark) != std::string::npos) {
+            found = static_cast<pid_t>(std::stol(entry->d_name));
+        }
+    }
+    closedir(processes);
+    return found;
+}
+
+// Ctrl-C reaches a program under Wine as SIGINT, which Wine's console
+// sends for the key, and which Wine turns into the console's Ctrl-C
+// event (Wine has no Ctrl-Break to send: its console passes on Ctrl-C
+// alone). With --no-input it ends the run in order at the end of the
+// frame being sent, the last line naming it; with the input read it is
+// taken and ignored, and the run ends by its byte 27.
+TEST(WineRun, CtrlCEndsANoInputRunInOrderAndIsIgnoredWhereInputIsRead) {
+    const struct {
+        bool no_input;
+        int status;
+        const char* cause;
+        const char* txd;
+    } cases[] = {
+        {true, unix_status_of_an_event_end, ", Ctrl-C pressed, ", "x0"},
+        {false, 0, ", byte 27 read, ", "x01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.no_input ? "--no-input" : "input read");
+        WinePrefix wine;
+        const std::string trace = wine.path("run.vcd");
+        std::vector<std::string> arguments = {"--port", "sim", "--status", "--trace", trace};
+        if (c.no_input) arguments.push_back("--no-input");
+        Launch launch = wine.launch(arguments);
+        launch.stdin_pipe = true;
+        launch.stdin_bytes = std::string(40, 'A') + "\x1b";  // 41 cycles, some 17 s, when read
+        Running running(launch);
+        ASSERT_TRUE(testing::wait_until([&] { return testing::frames_so_far(trace) >= 8; }, 60s));
+        const std::size_t frames_before = testing::frames_so_far(trace);
+        running.send(SIGINT);
+        const Finished finished = running.wait(120s);
+        EXPECT_LT(frames_before, 40u * 4) << "the Ctrl-C came while the run went on";
+        EXPECT_EQ(finished.exit_status, c.status) << finished.err;
+        EXPECT_NE(finished.err.find("linepattern: sim: ended after "), std::string::npos) << finished.err;
+        EXPECT_NE(finished.err.find(c.cause), std::string::npos) << finished.err;
+        std::string txd;
+        const auto frames = frames_of_trace(trace, txd);
+        EXPECT_GE(frames.size(), 8u);
+        for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << i;
+        if (!c.no_input) {
+            EXPECT_EQ(frames.size(), 41u * 4) << "every byte read, the Ctrl-C ignored";
+        }
+        EXPECT_EQ(txd, c.txd) << "the break released after the byte 27 only";
+    }
+}
+
+// The status a Ctrl-C end leaves, as cmd shows it in %ERRORLEVEL%: the
+// same as for a console closed, Windows' STATUS_CONTROL_C_EXIT as a
+// signed number.
+TEST(WineRun, CmdShowsAnEventsEndAsTheStatusOfACtrlCExit) {
+    WinePrefix wine;
+    const std::string mark = wine.path("run.vcd");
+    std::string program = std::string("Z:") + LINEPATTERN_WINDOWS_PROGRAM;
+    std::string trace = "Z:" + mark;
+    for (std::string* path : {&program, &trace}) {
+        for (char& c : *path) c = c == '/' ? '\\' : c;
+    }
+    Launch launch = wine.launch({});
+    // Delayed expansion, as cmd would read %ERRORLEVEL% before the program ran.
+    launch.arguments = {"cmd", "/v:on", "/c", program + " --port sim --no-input --trace " + trace +
+                                                  " & echo status !ERRORLEVEL!"};
+    Running running(launch);
+    ASSERT_TRUE(testing::wait_until([&] { return testing::frames_so_far(mark) >= 4; }, 60s));
+    const pid_t program_pid = process_with(program, trace);
+    ASSERT_GT(program_pid, 0) << "no process of the program";
+    ASSERT_EQ(kill(program_pid, SIGINT), 0);
+    const Finished finished = running.wait(120s);
+    EXPECT_NE(finished.out.find("status -1073741510"), std::string::npos) << finished.out << finished.err;
+}
+
+// Every form of a COM port's name that Windows takes reaches the one
+// port, and sim in any case is the simulated port, each named in the
+// status line as written; the forms Windows refuses are refused, named.
+TEST(WineRun, AComPortIsTakenByEveryFormOfItsNameAndSimInAnyCase) {
+    WinePrefix wine;
+    Pty com5, com10;
+    wine.map("COM5", com5.name());
+    wine.map("COM10", com10.name());
+    const struct {
+        const char* port;
+        int status;
+    } cases[] = {
+        {"COM5", 0}, {"com5", 0}, {"\\\\.\\COM5", 0}, {"\\\\.\\com5", 0}, {"COM5:", 0}, {"COM10", 0},
+        {"\\\\.\\COM10", 0}, {"SIM", 0}, {"sim", 0}, {"Sim", 0},
+        {"COM", EX_UNAVAILABLE}, {"\\\\.\\", EX_UNAVAILABLE}, {"COM5::", EX_UNAVAILABLE},
+        {"\\\\.\\COM5:", EX_UNAVAILABLE}, {"LPT1", EX_UNAVAILABLE}, {"simx", EX_UNAVAILABLE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        Launch launch = wine.launch({"--port", c.port, "--status"});
+        launch.environment.push_back("LD_PRELOAD=" LINEPATTERN_PTY_MODEM_LINES);
+        launch.environment.push_back("LINEPATTERN_MODEM_LOG=" + wine.path("modem.log"));
+        launch.stdin_pipe = true;
+        launch.stdin_bytes = "\x1b";  // one cycle
+        const Finished finished = Running(launch).wait(120s);
+        EXPECT_EQ(finished.exit_status, c.status) << finished.err;
+        const std::string named = std::string("linepattern: ") + c.port + ": ";
+        EXPECT_EQ(finished.err.rfind(named, 0), 0u) << finished.err;
+        if (c.status == 0) {
+            EXPECT_NE(finished.err.find(named + "ended after 1 cycle, byte 27 read, "), std::string::npos)
+                << finished.err;
+        } else {
+            EXPECT_EQ(finished.err, named + "no such port; name one of COM1 to COM256, or sim\n");
+        }
+    }
 }
 
 // The console in a real terminal: Wine's console in a tmux pane takes the
@@ -473,6 +627,35 @@ TEST(WineRun, TheConsoleNamesAComPortByWhatWindowsKnowsOfIt) {
     ASSERT_TRUE(testing::wait_until([&] { return !read_file(status).empty(); }, 60s));
     EXPECT_EQ(read_file(status), "0\n");
     EXPECT_TRUE(shows(pane, "COM5: ended after ")) << pane.tmux("capture-pane -p");
+}
+
+// With --no-input in the console (Wine's, in a tmux pane) Ctrl-C ends
+// the run in order at the end of the frame being sent, the console's
+// status line naming it, the status Windows gives a Ctrl-C end.
+TEST(WineRun, InTheConsoleCtrlCEndsANoInputRunInOrder) {
+    if (!testing::tmux_available()) GTEST_SKIP() << "no tmux";
+    WinePrefix wine;
+    const std::string trace = wine.path("run.vcd");
+    const std::string status = wine.path("status");
+    std::string environment;
+    for (const std::string& setting : wine.environment()) environment += shell_quoted(setting) + " ";
+    std::ofstream(wine.path("run.sh")) << "trap : INT\nenv " << environment << "wine " << LINEPATTERN_WINDOWS_PROGRAM
+                                       << " --port sim --no-input --status --trace " << shell_quoted(trace)
+                                       << "\necho $? > " << shell_quoted(status) << ".new && mv "
+                                       << shell_quoted(status) << ".new " << shell_quoted(status) << "\nsleep 600\n";
+    testing::TmuxPane pane("sh " + wine.path("run.sh"), 200, 24);
+    ASSERT_TRUE(testing::wait_until([&] { return testing::frames_so_far(trace) >= 8; }, 60s));
+    pane.send_keys("C-c");
+    ASSERT_TRUE(testing::wait_until([&] { return !read_file(status).empty(); }, 60s));
+    EXPECT_EQ(read_file(status), std::to_string(unix_status_of_an_event_end) + "\n");
+    const std::string screen = pane.tmux("capture-pane -p -J");
+    EXPECT_NE(screen.find("linepattern: sim: ended after "), std::string::npos) << screen;
+    EXPECT_NE(screen.find(", Ctrl-C pressed, "), std::string::npos) << screen;
+    std::string txd;
+    const auto frames = frames_of_trace(trace, txd);
+    EXPECT_GE(frames.size(), 8u);
+    for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].value, frames_in_order[i % 4]) << i;
+    EXPECT_EQ(txd, "x0") << "the break as the end leaves it on the simulated port";
 }
 
 // A message to the console in Wine's console (a tmux pane, the terminal

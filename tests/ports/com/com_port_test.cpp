@@ -5,6 +5,7 @@
 #include <sysexits.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ public:
     DWORD escape(HANDLE, DWORD function) override {
         const char* names[] = {"?", "SETXOFF", "SETXON", "SETRTS", "CLRRTS", "SETDTR", "CLRDTR"};
         calls.push_back(function < 7 ? names[function] : "?");
-        return --escapes_until_failure == 0 ? ERROR_GEN_FAILURE : 0;
+        return --escapes_until_failure == 0 ? escape_error : 0;
     }
     DWORD modem_status(HANDLE, DWORD& lines) override {
         calls.push_back("modem_status");
@@ -62,6 +63,7 @@ public:
     DWORD modem_lines = MS_CTS_ON | MS_DSR_ON;
     BYTE refuse_below = 0;
     int escapes_until_failure = -1;
+    DWORD escape_error = ERROR_IO_DEVICE;
     DCB found = [] {
         DCB state{};
         state.ByteSize = 8;
@@ -81,13 +83,46 @@ std::unique_ptr<PortBackend> opened(FakeCommCalls& calls, const char* name = "CO
     return std::move(opening.port);
 }
 
-TEST(ComPort, NamesCom1ToCom256InAnyCase) {
+// COMn in any case, in the device namespace (\\.\COMn) or with a colon
+// (COMn:), as Windows takes it; anything else is no COM port's name.
+TEST(ComPort, NamesCom1ToCom256InAnyCaseAndEveryFormWindowsTakes) {
     const struct {
         const char* name;
         int number;
-    } cases[] = {{"COM1", 1}, {"com3", 3}, {"Com10", 10}, {"COM256", 256}, {"COM0", 0}, {"COM257", 0},
-                 {"COM01", 0}, {"COM", 0}, {"COM1x", 0}, {"LPT1", 0}, {"COM99999999999", 0}, {"", 0}};
+    } cases[] = {
+        {"COM1", 1}, {"com3", 3}, {"Com10", 10}, {"COM256", 256}, {"COM5", 5}, {"com5", 5},
+        {"\\\\.\\COM5", 5}, {"\\\\.\\com5", 5}, {"\\\\.\\cOm5", 5}, {"COM5:", 5}, {"com5:", 5},
+        {"COM10", 10}, {"\\\\.\\COM10", 10}, {"\\\\.\\COM256", 256}, {"COM256:", 256},
+        // Refused: no number, one out of range, a name beside it, two forms at once.
+        {"COM0", 0}, {"COM257", 0}, {"COM01", 0}, {"COM", 0}, {"COM1x", 0}, {"LPT1", 0},
+        {"COM99999999999", 0}, {"", 0}, {"\\\\.\\", 0}, {"\\\\.\\COM", 0}, {"COM:", 0},
+        {"COM5::", 0}, {"\\\\.\\COM5:", 0}, {"\\\\.\\\\.\\COM5", 0}, {"\\\\.\\LPT1", 0},
+        {"\\\\?\\COM5", 0}, {"//./COM5", 0}, {" COM5", 0}, {"COM5 ", 0}, {":COM5", 0}, {"\\\\.\\COM0", 0},
+        {"\\\\.\\COM257", 0}, {"COM5.txt", 0},
+    };
     for (const auto& c : cases) EXPECT_EQ(com_port_number(c.name), c.number) << c.name;
+}
+
+// Every form opens the one device, COMn in the device namespace; the
+// messages name the port as it was written.
+TEST(ComPort, EveryFormOpensTheDeviceAndIsNamedAsWritten) {
+    const struct {
+        const char* name;
+        const char* device;
+    } cases[] = {
+        {"COM5", "open \\\\.\\COM5"}, {"com5", "open \\\\.\\COM5"}, {"\\\\.\\com5", "open \\\\.\\COM5"},
+        {"COM5:", "open \\\\.\\COM5"}, {"\\\\.\\COM10", "open \\\\.\\COM10"},
+    };
+    for (const auto& c : cases) {
+        FakeCommCalls calls;
+        EXPECT_TRUE(open_com_port(c.name, calls).port) << c.name;
+        ASSERT_FALSE(calls.calls.empty());
+        EXPECT_EQ(calls.calls.front(), c.device) << c.name;
+        FakeCommCalls refusing;
+        refusing.open_error = ERROR_SHARING_VIOLATION;
+        EXPECT_EQ(open_com_port(c.name, refusing).message.rfind(std::string(c.name) + ": in use by another program", 0), 0u)
+            << c.name;
+    }
 }
 
 TEST(ComPort, OpensThroughTheDeviceNamespaceIn5N1WithTheLinesItsOwn) {
@@ -133,6 +168,8 @@ TEST(ComPort, RefusalsNameThePortWithTheirStatus) {
         {"COM5", 0, 0, 0, 99, EX_UNAVAILABLE, "COM5: cannot take the line's settings: "},
         {"/dev/ttyUSB0", 0, 0, 0, 0, EX_UNAVAILABLE, "/dev/ttyUSB0: no such port; name one of COM1 to COM256"},
         {"COM\x1b", 0, 0, 0, 0, EX_UNAVAILABLE, "COM\\e: no such port"},
+        {"\\\\.\\", 0, 0, 0, 0, EX_UNAVAILABLE, "\\\\.\\: no such port; name one of COM1 to COM256, or sim"},
+        {"COM5::", 0, 0, 0, 0, EX_UNAVAILABLE, "COM5::: no such port; name one of COM1 to COM256, or sim"},
     };
     for (const auto& c : cases) {
         FakeCommCalls calls;
@@ -151,20 +188,48 @@ TEST(ComPort, RefusalsNameThePortWithTheirStatus) {
     }
 }
 
-// A USB adapter unplugged no longer answers for its lines: the port is
-// gone, with the error it answered.
-TEST(ComPort, IsGoneOnceItNoLongerAnswersForItsLines) {
+// The errors the drivers give once a USB adapter has gone are its
+// removal, whichever call meets them (a line's change, the break, or the
+// look at the modem lines in a pause); any other is a failure.
+TEST(ComPort, TheErrorsOfAPortGoneAwayAreItsRemovalAndOthersAFailure) {
+    const struct {
+        DWORD error;
+        bool removal;
+    } cases[] = {
+        {ERROR_ACCESS_DENIED, true},      {ERROR_BAD_COMMAND, true},
+        {ERROR_DEVICE_REMOVED, true},     {ERROR_GEN_FAILURE, true},
+        {ERROR_OPERATION_ABORTED, true},  {ERROR_FILE_NOT_FOUND, true},
+        {ERROR_DEV_NOT_EXIST, true},      {ERROR_DEVICE_NOT_CONNECTED, true},
+        {ERROR_NOT_READY, true},
+        {ERROR_IO_DEVICE, false},         {ERROR_INVALID_PARAMETER, false},
+        {ERROR_NOT_SUPPORTED, false},     {ERROR_SEM_TIMEOUT, false},
+        {ERROR_INVALID_HANDLE, false},    {ERROR_INVALID_FUNCTION, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(system_message(c.error));
+        EXPECT_EQ(removal_error(c.error), c.removal);
+        const std::string message = "COM5: " +
+                                    std::string(c.removal ? "the port went away (unplugged?): "
+                                                          : "the port failed during the run: ") +
+                                    system_message(c.error);
+        const auto expect = [&](const PortResult& result, const char* where) {
+            ASSERT_TRUE(result.failed()) << where;
+            EXPECT_EQ(result.status(), EX_IOERR) << where;
+            EXPECT_EQ(result.went_away(), c.removal) << where;
+            EXPECT_EQ(result.message(), message) << where;
+        };
+        FakeCommCalls calls;
+        auto port = opened(calls);
+        port->set_name("COM5");  // as the port table does
+        EXPECT_FALSE(port->gone().failed()) << "there while it answers";
+        calls.modem_status_error = c.error;
+        expect(port->gone(), "the look in a pause");
+        calls.escape_error = c.error;
+        calls.escapes_until_failure = 1;
+        expect(port->write_port(mcr_port, mcr_dtr, {}), "a line's change");
+    }
     FakeCommCalls calls;
-    auto port = opened(calls);
-    port->set_name("COM5");
-    EXPECT_FALSE(port->gone().failed());
-    calls.modem_status_error = ERROR_BAD_COMMAND;
-    const PortResult gone = port->gone();
-    ASSERT_TRUE(gone.failed());
-    EXPECT_EQ(gone.status(), EX_IOERR);
-    EXPECT_EQ(gone.message(), "COM5: the port failed during the run: " + system_message(ERROR_BAD_COMMAND));
-    EXPECT_TRUE(gone.went_away());
-    EXPECT_FALSE(port->close_releases_break()) << "what CloseHandle does to the break is not known";
+    EXPECT_FALSE(opened(calls)->close_releases_break()) << "what CloseHandle does to the break is not known";
 }
 
 // Each of GetCommModemStatus's four lines is its own input, and a port
@@ -251,7 +316,7 @@ TEST(ComPort, AFailedCallIsReportedAndTriedAgainOnTheNextWrite) {
     const PortResult failed = port->write_port(mcr_port, mcr_dtr, {});
     ASSERT_TRUE(failed.failed());
     const std::string& message = failed.message();
-    EXPECT_EQ(message, "COM5: the port failed during the run: " + system_message(ERROR_GEN_FAILURE));
+    EXPECT_EQ(message, "COM5: the port failed during the run: " + system_message(ERROR_IO_DEVICE));
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     EXPECT_EQ(failed.status(), EX_IOERR);
     calls.calls.clear();
@@ -295,6 +360,43 @@ TEST(ComPort, TheCycleReachesTheLinesWriteForWriteWithNoExtraClockEdge) {
         ++writes;
     }
     EXPECT_EQ(writes, 2 * 4 * 16 * 3);
+}
+
+// The messages README.txt explains, quoted there as the port gives them,
+// the system's reason as "..." (Wine words it otherwise).
+TEST(ComPort, TheWindowsReadmeQuotesEachMessageAsThePortGivesIt) {
+    std::ifstream file(LINEPATTERN_WINDOWS_README);
+    ASSERT_TRUE(file) << LINEPATTERN_WINDOWS_README;
+    std::string readme, word;
+    while (file >> word) readme += word + " ";  // the lines' wrapping undone
+    const auto quoted = [&](std::string message, DWORD error) {
+        const std::string reason = system_message(error);
+        const std::size_t at = message.find(reason);
+        if (at != std::string::npos) message.replace(at, reason.size(), "...");
+        return "\"" + message + "\"";
+    };
+    const struct {
+        DWORD open_error, modem_status_error;
+    } refusals[] = {{ERROR_ACCESS_DENIED, 0}, {ERROR_FILE_NOT_FOUND, 0}, {0, ERROR_INVALID_FUNCTION}};
+    for (const auto& c : refusals) {
+        FakeCommCalls calls;
+        calls.open_error = c.open_error;
+        calls.modem_status_error = c.modem_status_error;
+        const PortOpening opening = open_com_port("COM3", calls);
+        ASSERT_FALSE(opening.port);
+        const std::string text = quoted(opening.message, c.open_error + c.modem_status_error);
+        EXPECT_NE(readme.find(text), std::string::npos) << text;
+    }
+    FakeCommCalls calls;
+    auto port = opened(calls);
+    port->set_name("COM3");
+    calls.modem_status_error = ERROR_DEVICE_REMOVED;
+    const std::string gone = quoted(port->gone().message(), ERROR_DEVICE_REMOVED);
+    EXPECT_NE(readme.find(gone), std::string::npos) << gone;
+    const std::string misnamed = open_com_port("COM", calls).message;
+    const std::string advice = "name one of COM1 to COM256, or sim";
+    EXPECT_EQ(misnamed.substr(misnamed.size() - advice.size()), advice) << misnamed;
+    EXPECT_NE(readme.find("\"" + advice + "\""), std::string::npos);
 }
 
 }  // namespace
