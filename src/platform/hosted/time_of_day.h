@@ -49,6 +49,11 @@ public:
     // reports, so the sleep ends at once instead of lasting the step.
     // This one sleeps for the time left, relative to now().
     virtual bool sleep_until(const timespec& deadline, const timespec& from, int watched);
+    // A pause begins, and the reading that ends it has been taken: the
+    // only time the service sleeps, so that a source whose sleep needs a
+    // finer timer (Windows' 1 ms period) holds that timer only then.
+    virtual void pause_begins() {}
+    virtual void pause_ends() {}
 };
 
 // The platform's own clocks (each platform defines it).
@@ -64,6 +69,7 @@ public:
     // A pause of `length` seconds begins: the next request is its start.
     void begin_pause(float length) {
         length_ = length;
+        if (phase_ == Phase::no_pause) source_.pause_begins();
         phase_ = Phase::start_due;
     }
 

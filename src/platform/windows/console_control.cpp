@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/hosted/host_system.h"
+#include "platform/windows/event_wakeup.h"
 
 namespace linepattern {
 
@@ -24,6 +25,7 @@ BOOL WINAPI on_console_event(DWORD event) {
         case CTRL_SHUTDOWN_EVENT:
             end_event.store(event);
             events_noted.store(true);
+            wake_for_noted_event();
             // The program's thread exits the process meanwhile, which
             // ends this thread too.
             Sleep(end_wait);

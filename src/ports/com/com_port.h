@@ -31,6 +31,7 @@ public:
     // A port that no longer answers for its modem lines (a USB adapter
     // unplugged): the error it answers with.
     PortResult gone() const override;
+    bool can_go_away() const override { return true; }
 
 private:
     // The failure of a call that answered with the Win32 error `error`.

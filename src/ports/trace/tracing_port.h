@@ -36,6 +36,7 @@ public:
     PortResult idle() override;
     int watch_descriptor() const override { return inner_->watch_descriptor(); }
     PortResult gone() const override { return inner_->gone(); }
+    bool can_go_away() const override { return inner_->can_go_away(); }
     bool close_releases_break() const override { return inner_->close_releases_break(); }
 
     // How far the file may fall behind the run.
