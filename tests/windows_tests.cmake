@@ -54,6 +54,7 @@ windows_test(platform_test
   platform/windows/console_hold_test.cpp
   platform/windows/console_input_test.cpp
   platform/windows/device_names_test.cpp
+  platform/windows/input_reader_test.cpp
   platform/windows/windows_system_test.cpp)
 
 # A program of the tests and of scripts/bench-idle-wine: linepattern.exe
