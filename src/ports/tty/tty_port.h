@@ -34,6 +34,7 @@ public:
     PortResult write_port(std::uint16_t port, std::uint8_t value, const LineLevels& lines) override;
     int watch_descriptor() const override { return fd_; }
     PortResult gone() const override;
+    bool can_go_away() const override { return true; }  // a USB adapter; its descriptor tells
     PortResult finish() override;
     bool close_releases_break() const override { return close_releases_break_; }
 

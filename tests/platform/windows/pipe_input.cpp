@@ -15,6 +15,8 @@
 // program's status, or 125 when the steps or the start fail. The
 // program's standard output and error are this program's.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -134,6 +136,7 @@ int wmain(int argc, wchar_t** argv) {
     char buffer[256];
     DWORD got = 0;
     while (ReadFile(reading, buffer, sizeof buffer, &got, nullptr) && got > 0) left.append(buffer, got);
+    _setmode(_fileno(stdout), _O_BINARY);  // the line as it is, no CR
     std::printf("left ");
     for (const char c : left) std::printf("%02x", static_cast<unsigned char>(c));
     std::printf("\n");

@@ -180,6 +180,62 @@ TEST(WineRun, AnEscapeByteEndsItsCycleAndTheEndOfInputEndsAtOnce) {
     }
 }
 
+// The path as Windows names it under Wine: the root of the Unix tree is
+// drive Z.
+std::string windows_path(const std::string& path) {
+    std::string named = "Z:" + path;
+    for (char& c : named) c = c == '/' ? '\\' : c;
+    return named;
+}
+
+// A pipe of Windows' own as standard input (pipe-input.exe makes it with
+// CreatePipe and writes as the steps say), where the cases above have a
+// Unix pipe: bytes that come later, bytes one at a time between the
+// pauses, the end with no byte at all. Each stop test waits for its
+// byte; the run ends at the one that reads 27 or finds the end, with its
+// cause, as on Linux (tests/e2e/stop_test.cpp), and leaves in the pipe
+// the bytes it did not take.
+TEST(WineRun, APipeOfWindowsOwnEndsAtTheStopTestThatReads27OrFindsItsEnd) {
+    const struct {
+        const char* name;
+        std::vector<std::string> steps;  // pipe-input's
+        std::size_t cycles;
+        const char* cause;
+        const char* left;  // the bytes left in the pipe, in hexadecimal
+    } cases[] = {
+        {"27 later", {"w1500", "s1b"}, 1, "byte 27 read", ""},
+        {"closed with no byte", {"w1500", "c"}, 1, "end of input", ""},
+        {"27 among others", {"s41421b4344"}, 3, "byte 27 read", "4344"},
+        {"split across the pauses", {"s41", "w700", "s42", "w300", "s43", "w1000", "s1b45"}, 4, "byte 27 read", "45"},
+        {"others, then the end later", {"s4142", "w1000", "c"}, 3, "end of input", ""},
+    };
+    WinePrefix wine;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string trace = wine.path("pipe.vcd");
+        Launch launch;
+        launch.program = "wine";
+        launch.arguments = {LINEPATTERN_PIPE_INPUT};
+        launch.arguments.insert(launch.arguments.end(), c.steps.begin(), c.steps.end());
+        for (const std::string& argument : {std::string("--"), windows_path(LINEPATTERN_WINDOWS_PROGRAM),
+                                            std::string("--port"), std::string("sim"), std::string("--status"),
+                                            std::string("--trace"), trace}) {
+            launch.arguments.push_back(argument);
+        }
+        launch.environment = wine.environment();
+        const Finished finished = Running(launch).wait(120s);
+        EXPECT_EQ(finished.exit_status, 0) << finished.err;
+        EXPECT_EQ(finished.out, std::string("left ") + c.left + "\n");
+        const std::string ended = "linepattern: sim: ended after " + std::to_string(c.cycles) +
+                                  (c.cycles == 1 ? " cycle, " : " cycles, ") + c.cause + ", ";
+        EXPECT_NE(finished.err.find(ended), std::string::npos) << finished.err;
+        std::string txd;
+        testing::expect_cycles(frames_of_trace(trace, txd), c.cycles, traced_cycles);
+        const bool released = std::string(c.cause) == "byte 27 read";
+        EXPECT_EQ(txd, released ? "x01" : "x0") << "the break released after 27 only";
+    }
+}
+
 // The cases every hosted system shares, from one table; COM5 is a
 // pseudo-terminal without the preloaded modem lines, as Wine sees a pty.
 TEST(WineRun, TheStartUpCasesEndAsOnEveryHostedSystem) {

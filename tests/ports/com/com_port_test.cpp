@@ -156,6 +156,7 @@ TEST(ComPort, IsGoneOnceItNoLongerAnswersForItsLines) {
     FakeCommCalls calls;
     auto port = opened(calls);
     port->set_name("COM5");
+    EXPECT_TRUE(port->can_go_away()) << "looked at while the program waits for input";
     EXPECT_FALSE(port->gone().failed());
     calls.modem_status_error = ERROR_BAD_COMMAND;
     const PortResult gone = port->gone();
