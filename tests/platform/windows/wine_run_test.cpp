@@ -194,7 +194,8 @@ std::string windows_path(const std::string& path) {
 // pauses, the end with no byte at all. Each stop test waits for its
 // byte; the run ends at the one that reads 27 or finds the end, with its
 // cause, as on Linux (tests/e2e/stop_test.cpp), and leaves in the pipe
-// the bytes it did not take.
+// the bytes it did not take. A run that --cycles ends while the pipe
+// stays open exits all the same.
 TEST(WineRun, APipeOfWindowsOwnEndsAtTheStopTestThatReads27OrFindsItsEnd) {
     const struct {
         const char* name;
@@ -202,12 +203,14 @@ TEST(WineRun, APipeOfWindowsOwnEndsAtTheStopTestThatReads27OrFindsItsEnd) {
         std::size_t cycles;
         const char* cause;
         const char* left;  // the bytes left in the pipe, in hexadecimal
+        const char* cycles_option = nullptr;  // --cycles, if given
     } cases[] = {
         {"27 later", {"w1500", "s1b"}, 1, "byte 27 read", ""},
         {"closed with no byte", {"w1500", "c"}, 1, "end of input", ""},
         {"27 among others", {"s41421b4344"}, 3, "byte 27 read", "4344"},
         {"split across the pauses", {"s41", "w700", "s42", "w300", "s43", "w1000", "s1b45"}, 4, "byte 27 read", "45"},
         {"others, then the end later", {"s4142", "w1000", "c"}, 3, "end of input", ""},
+        {"--cycles with the pipe open", {"s4142"}, 2, "--cycles 2 reached", "42", "2"},
     };
     WinePrefix wine;
     for (const auto& c : cases) {
@@ -222,6 +225,10 @@ TEST(WineRun, APipeOfWindowsOwnEndsAtTheStopTestThatReads27OrFindsItsEnd) {
                                             std::string("--trace"), trace}) {
             launch.arguments.push_back(argument);
         }
+        if (c.cycles_option != nullptr) {
+            launch.arguments.push_back("--cycles");
+            launch.arguments.push_back(c.cycles_option);
+        }
         launch.environment = wine.environment();
         const Finished finished = Running(launch).wait(120s);
         EXPECT_EQ(finished.exit_status, 0) << finished.err;
@@ -231,8 +238,8 @@ TEST(WineRun, APipeOfWindowsOwnEndsAtTheStopTestThatReads27OrFindsItsEnd) {
         EXPECT_NE(finished.err.find(ended), std::string::npos) << finished.err;
         std::string txd;
         testing::expect_cycles(frames_of_trace(trace, txd), c.cycles, traced_cycles);
-        const bool released = std::string(c.cause) == "byte 27 read";
-        EXPECT_EQ(txd, released ? "x01" : "x0") << "the break released after 27 only";
+        const bool released = std::string(c.cause) != "end of input";
+        EXPECT_EQ(txd, released ? "x01" : "x0") << "the break held at the end of input only";
     }
 }
 
