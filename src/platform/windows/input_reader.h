@@ -51,6 +51,10 @@ public:
     // set. The next request reads the next byte.
     ReadOutcome take();
 
+    // Whether a read is asked for and its outcome not taken yet: the
+    // thread, not the caller, takes the next byte.
+    bool read_asked() const { return asked_; }
+
 private:
     struct Shared;
     static DWORD WINAPI thread_main(void* shared);

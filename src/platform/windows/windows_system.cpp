@@ -143,6 +143,17 @@ namespace {
 // away: nothing of a COM port's can be waited on for its removal.
 constexpr DWORD port_look_ms = 10;
 
+// Whether a read of `input` answers at once: a file's or a device's
+// does (NUL, or under Wine /dev/zero), and a pipe's when it holds a byte
+// or has ended. A pipe that cannot be looked into (Wine's view of some
+// Unix files) is waited for, as an empty one.
+bool answers_at_once(HANDLE input) {
+    if (GetFileType(input) != FILE_TYPE_PIPE) return true;
+    DWORD available = 0;
+    if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) return GetLastError() == ERROR_BROKEN_PIPE;
+    return available > 0;
+}
+
 // A read's outcome as the stop test takes it: a byte, or the end; a read
 // that fails ends the run with its reason.
 InputByte input_byte_of(const ReadOutcome& read, OrderlyEnd& end) {
@@ -185,14 +196,19 @@ public:
 
     Keystroke take_keystroke() override { return keys_.take_keystroke(); }
 
-    // A file is always ready: one read a cycle. Anything else (a pipe, a
-    // device) is read by the reader's thread, while this one waits for the
-    // byte, the end, or an event noted, so that a closed console ends the
-    // run in order at once; a port that can go away is looked at as well.
-    // A pipe that sends nothing costs no wakeup.
+    // Input that answers at once is read here: one read a cycle, and the
+    // next frame as soon after the pause as before. A pipe that holds no
+    // byte yet is read by the reader's thread, while this one waits for
+    // the byte, the end, or an event noted, so that a closed console ends
+    // the run in order at once; a port that can go away is looked at as
+    // well. Such a pipe costs no wakeup while it sends nothing. A read
+    // asked of the thread is waited for even where the pipe has bytes by
+    // now: the thread takes the first.
     InputByte read_input_byte(PortBackend& port, OrderlyEnd& end) override {
         const HANDLE input = console_.input_handle();
-        if (GetFileType(input) == FILE_TYPE_DISK) return input_byte_of(read_one_byte(input), end);
+        if (!(reader_ && reader_->read_asked()) && answers_at_once(input)) {
+            return input_byte_of(read_one_byte(input), end);
+        }
         if (!reader_) reader_ = std::make_unique<InputReader>(input);
         const HANDLE over = reader_->request();
         if (over == nullptr) return input_byte_of(reader_->take(), end);

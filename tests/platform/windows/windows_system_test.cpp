@@ -224,6 +224,27 @@ TEST(WindowsPlatform, AWaitForABytesLaterTakesItAndLooksAtThePortOnlyIfItCanGo) 
     }
 }
 
+// A wait left before its byte came (the console closed) leaves the read
+// with the thread: the byte it takes is the next one read, before those
+// that came after it, which the pipe holds by then.
+TEST(WindowsPlatform, AReadLeftWaitingGivesItsByteFirst) {
+    Pipe pipe;
+    PlatformRun run(pipe.read);
+    run.port.can_go = false;
+    set_console_end_wait(0);
+    std::thread meanwhile([&] {
+        Sleep(100);
+        on_console_event(CTRL_CLOSE_EVENT);
+    });
+    EXPECT_EQ(status_of([&] { run.platform.read_input_byte(); }), console_end_status);
+    meanwhile.join();
+    forget_console_end();
+    pipe.send("AB");
+    std::string got;
+    for (int i = 0; i < 2; ++i) got += static_cast<char>(run.platform.read_input_byte().value);
+    EXPECT_EQ(got, "AB");
+}
+
 // A file is always ready: read at once, byte by byte, to its end.
 TEST(WindowsPlatform, AFileIsReadByteByByteToItsEnd) {
     char folder[MAX_PATH] = {}, path[MAX_PATH] = {};
