@@ -203,7 +203,9 @@ public:
     // the run in order at once; a port that can go away is looked at as
     // well. Such a pipe costs no wakeup while it sends nothing. A read
     // asked of the thread is waited for even where the pipe has bytes by
-    // now: the thread takes the first.
+    // now: the thread takes the first. Nothing else touches the input
+    // while that read waits, as the calls on a handle opened for
+    // synchronous use wait for one another.
     InputByte read_input_byte(PortBackend& port, OrderlyEnd& end) override {
         const HANDLE input = console_.input_handle();
         if (!(reader_ && reader_->read_asked()) && answers_at_once(input)) {
