@@ -32,6 +32,8 @@ target_sources(linepattern_hosted PRIVATE
   src/platform/windows/console_input.cpp
   src/platform/windows/console_keys.cpp
   src/platform/windows/device_names.cpp
+  src/platform/windows/event_wakeup.cpp
+  src/platform/windows/input_reader.cpp
   src/platform/windows/local_clock.cpp
   src/platform/windows/windows_system.cpp)
 target_link_libraries(linepattern_hosted PUBLIC winmm)

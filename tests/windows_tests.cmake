@@ -60,4 +60,11 @@ windows_test(platform_test
   platform/windows/console_hold_test.cpp
   platform/windows/console_input_test.cpp
   platform/windows/device_names_test.cpp
+  platform/windows/input_reader_test.cpp
   platform/windows/windows_system_test.cpp)
+
+# A program of the tests and of scripts/bench-idle-wine: linepattern.exe
+# with standard input a pipe of Windows' own, written as a test scripts.
+add_executable(pipe-input platform/windows/pipe_input.cpp)
+target_link_libraries(pipe-input PRIVATE linepattern_test_warnings)
+target_link_options(pipe-input PRIVATE -municode -static)

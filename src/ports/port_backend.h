@@ -108,6 +108,12 @@ public:
     // without waiting: done, or the failure its removal is.
     virtual PortResult gone() const { return {}; }
 
+    // Whether the port can go away at all while the program runs (a COM
+    // port on a USB adapter): a system with no descriptor to wait on for
+    // its removal looks at gone() now and then while it waits for input,
+    // and need not for a port that cannot go.
+    virtual bool can_go_away() const { return false; }
+
     // Whether closing the port releases a break left on (the 8250's
     // driver does): what the end of a run leaves on the wire where the
     // break was not released before it. False where the break stays as

@@ -47,6 +47,11 @@ public:
     // then fails with `removal`.
     std::atomic<bool> unplugged{false};
     std::function<bool()> is_gone;
+    // What can_go_away answers: a stand-in can be unplugged unless a test
+    // says otherwise.
+    bool can_go = true;
+    // How many times gone() was asked (from any thread).
+    mutable std::atomic<int> gone_looks{0};
     PortResult removal;  // left as done: a removal in a tty's words
     // What watch_descriptor reports.
     int watched = -1;
@@ -90,9 +95,11 @@ public:
     }
 
     int watch_descriptor() const override { return watched; }
+    bool can_go_away() const override { return can_go; }
     bool close_releases_break() const override { return releases_break; }
 
     PortResult gone() const override {
+        ++gone_looks;
         if (!unplugged.load() && !(is_gone && is_gone())) return {};
         if (removal.failed()) return removal;
         return port_removal(EX_IOERR, "%s: the port went away (unplugged?): No such device", name());

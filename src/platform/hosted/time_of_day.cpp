@@ -61,7 +61,10 @@ ClockFields TimeOfDayService::read(int watched) {
         reading = source_.local_fields(time);
     }
     // A sleep cut short (a signal) leaves the pause polling.
-    if (pause_has_ended(reading_of(start_), reading_of(reading), length_)) phase_ = Phase::no_pause;
+    if (pause_has_ended(reading_of(start_), reading_of(reading), length_)) {
+        phase_ = Phase::no_pause;
+        source_.pause_ends();
+    }
     return reading;
 }
 

@@ -53,6 +53,11 @@ public:
     // real time (the line check's); this one is the C++ library's steady
     // clock.
     virtual std::uint64_t monotonic_ns();
+    // A pause begins, and the reading that ends it has been taken: the
+    // only time the service sleeps, so that a source whose sleep needs a
+    // finer timer (Windows' 1 ms period) holds that timer only then.
+    virtual void pause_begins() {}
+    virtual void pause_ends() {}
 };
 
 // The platform's own clocks (each platform defines it).
@@ -68,6 +73,7 @@ public:
     // A pause of `length` seconds begins: the next request is its start.
     void begin_pause(float length) {
         length_ = length;
+        if (phase_ == Phase::no_pause) source_.pause_begins();
         phase_ = Phase::start_due;
     }
 

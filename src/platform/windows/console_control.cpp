@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/hosted/host_system.h"
+#include "platform/windows/event_wakeup.h"
 
 namespace linepattern {
 
@@ -47,6 +48,8 @@ BOOL WINAPI on_console_event(DWORD event) {
     DWORD none = 0;
     end_event.compare_exchange_strong(none, event + 1);
     events_noted.store(true);
+    // A wait for input on an empty pipe wakes for it.
+    wake_for_noted_event();
     // The program's thread exits the process meanwhile, which ends this
     // thread too.
     if (ends_the_process(event)) Sleep(end_wait);

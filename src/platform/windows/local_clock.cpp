@@ -3,7 +3,9 @@
 // service: GetLocalTime, whose milliseconds give the hundredths, and
 // Sleep with the system's timer at 1 ms, so that a pause sleeps once, the
 // time left to the tick that ends it, instead of spinning. (A high-
-// resolution waitable timer woke later than Sleep under Wine.)
+// resolution waitable timer woke later than Sleep under Wine.) The 1 ms
+// period is held during each pause only: outside one (a stop test that
+// waits for input) the system's timer keeps its own, slower period.
 #include <windows.h>
 #include <timeapi.h>
 
@@ -15,8 +17,17 @@ namespace {
 
 class SystemTimeSource final : public TimeSource {
 public:
-    SystemTimeSource() { timeBeginPeriod(1); }
-    ~SystemTimeSource() override { timeEndPeriod(1); }
+    ~SystemTimeSource() override { pause_ends(); }
+
+    // Raised before the pause's start reading, so that the period is in
+    // force (from the system timer's next tick) well before the sleep ends.
+    void pause_begins() override {
+        if (!fine_period_) fine_period_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+    }
+    void pause_ends() override {
+        if (fine_period_) timeEndPeriod(1);
+        fine_period_ = false;
+    }
 
     // The local time of day, as seconds since midnight and nanoseconds:
     // all the service needs is where the next hundredth lies.
@@ -42,6 +53,9 @@ public:
     void sleep_for(long nanoseconds) override {
         Sleep(static_cast<DWORD>((nanoseconds + 999'999) / 1'000'000));
     }
+
+private:
+    bool fine_period_ = false;  // timeBeginPeriod(1) in force
 };
 
 }  // namespace

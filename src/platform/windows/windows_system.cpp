@@ -18,6 +18,8 @@
 #include "platform/windows/console_control.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/device_names.h"
+#include "platform/windows/event_wakeup.h"
+#include "platform/windows/input_reader.h"
 #include "ports/trace/trace_file.h"
 #include "ports/com/com_port_list.h"
 #include "util/windows/system_message.h"
@@ -152,9 +154,31 @@ const char* signal_name(int) { return "a signal"; }
 
 namespace {
 
-// How often a wait for redirected input looks at the events and the port:
-// a pipe gives no way to wait for its data and for them at once.
-constexpr DWORD input_look_ms = 10;
+// How often a wait for redirected input looks at a port that can go
+// away: nothing of a COM port's can be waited on for its removal.
+constexpr DWORD port_look_ms = 10;
+
+// Whether a read of `input` answers at once: a file's or a device's
+// does (NUL, or under Wine /dev/zero), and a pipe's when it holds a byte
+// or has ended. A pipe that cannot be looked into (Wine's view of some
+// Unix files) is waited for, as an empty one.
+bool answers_at_once(HANDLE input) {
+    if (GetFileType(input) != FILE_TYPE_PIPE) return true;
+    DWORD available = 0;
+    if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) return GetLastError() == ERROR_BROKEN_PIPE;
+    return available > 0;
+}
+
+// A read's outcome as the stop test takes it: a byte, or the end; a read
+// that fails ends the run with its reason.
+InputByte input_byte_of(const ReadOutcome& read, OrderlyEnd& end) {
+    if (!read.done) {
+        if (read.error == ERROR_BROKEN_PIPE || read.error == ERROR_HANDLE_EOF) return InputByte{true, 0};
+        end.fail(EX_IOERR, "standard input: read failed: %s", system_message(read.error).c_str());
+    }
+    if (read.got == 0) return InputByte{true, 0};
+    return InputByte{false, read.byte};
+}
 
 class WindowsSystem final : public HostSystem {
 public:
@@ -189,35 +213,38 @@ public:
 
     Keystroke take_keystroke() override { return keys_.take_keystroke(); }
 
-    // A pipe is looked at until a byte or its end is there, so that a
-    // closed console or a port gone away meanwhile ends the run in order;
-    // a file or NUL answers a read at once.
+    // Input that answers at once is read here: one read a cycle, and the
+    // next frame as soon after the pause as before. A pipe that holds no
+    // byte yet is read by the reader's thread, while this one waits for
+    // the byte, the end, or an event noted, so that a closed console ends
+    // the run in order at once; a port that can go away is looked at as
+    // well. Such a pipe costs no wakeup while it sends nothing. A read
+    // asked of the thread is waited for even where the pipe has bytes by
+    // now: the thread takes the first. Nothing else touches the input
+    // while that read waits, as the calls on a handle opened for
+    // synchronous use wait for one another.
     InputByte read_input_byte(PortBackend& port, OrderlyEnd& end) override {
         const HANDLE input = console_.input_handle();
-        if (GetFileType(input) == FILE_TYPE_PIPE) {
-            for (;;) {
-                if (take_events_noted()) act_on_events(end);
+        if (!(reader_ && reader_->read_asked()) && answers_at_once(input)) {
+            return input_byte_of(read_one_byte(input), end);
+        }
+        if (!reader_) reader_ = std::make_unique<InputReader>(input);
+        const HANDLE over = reader_->request();
+        if (over == nullptr) return input_byte_of(reader_->take(), end);
+        const HANDLE waits[] = {over, event_wakeup()};
+        const DWORD count = waits[1] != nullptr ? 2 : 1;
+        const bool look_at_port = port.can_go_away();
+        for (;;) {
+            if (take_events_noted()) act_on_events(end);
+            if (look_at_port) {
                 if (const PortResult gone = port.gone(); gone.failed()) end.port_failed(gone);
-                DWORD available = 0;
-                if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) {
-                    if (GetLastError() == ERROR_BROKEN_PIPE) return InputByte{true, 0};
-                    // A pipe that cannot be looked into (Wine's view of
-                    // some Unix files): the read waits, as it must.
-                    break;
-                }
-                if (available > 0) break;
-                Sleep(input_look_ms);
+            }
+            const DWORD woke = WaitForMultipleObjects(count, waits, FALSE, look_at_port ? port_look_ms : INFINITE);
+            if (woke == WAIT_OBJECT_0) return input_byte_of(reader_->take(), end);
+            if (woke == WAIT_FAILED) {
+                end.fail(EX_OSERR, "standard input: cannot wait for it: %s", system_message(GetLastError()).c_str());
             }
         }
-        std::uint8_t byte = 0;
-        DWORD got = 0;
-        if (!ReadFile(input, &byte, 1, &got, nullptr)) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return InputByte{true, 0};
-            end.fail(EX_IOERR, "standard input: read failed: %s", system_message(error).c_str());
-        }
-        if (got == 0) return InputByte{true, 0};
-        return InputByte{false, byte};
     }
 
     void restore() override { console_.restore(); }
@@ -225,6 +252,7 @@ public:
 private:
     Console console_;
     ConsoleInput keys_;
+    std::unique_ptr<InputReader> reader_;  // made at the first read that can wait
 };
 
 }  // namespace

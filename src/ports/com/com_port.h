@@ -35,6 +35,7 @@ public:
     // USB adapter unplugged), or its failure, as the error it answers
     // with says (removal_error).
     PortResult gone() const override;
+    bool can_go_away() const override { return true; }
 
 private:
     // The failure of a call that answered with the Win32 error `error`.

@@ -38,6 +38,7 @@ public:
     PortResult read_inputs(std::uint8_t& inputs) override { return inner_->read_inputs(inputs); }
     int watch_descriptor() const override { return inner_->watch_descriptor(); }
     PortResult gone() const override { return inner_->gone(); }
+    bool can_go_away() const override { return inner_->can_go_away(); }
     bool close_releases_break() const override { return inner_->close_releases_break(); }
     std::string kind() const override { return inner_->kind(); }
 

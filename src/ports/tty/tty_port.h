@@ -37,6 +37,7 @@ public:
     PortResult read_inputs(std::uint8_t& inputs) override;
     int watch_descriptor() const override { return fd_; }
     PortResult gone() const override;
+    bool can_go_away() const override { return true; }  // a USB adapter; its descriptor tells
     PortResult finish() override;
     bool close_releases_break() const override { return close_releases_break_; }
 

@@ -106,6 +106,36 @@ TEST(TimeOfDayService, SleepsOnceToTheTickThatEndsThePauseAndAnswersOutsideAPaus
     EXPECT_EQ(time.sleeps, 1);
 }
 
+// The source is told where each pause begins and where the reading that
+// ends it is taken, once each, with every sleep between: what a source
+// that holds a finer timer for the sleep holds it for. A pause begun
+// again before it ended is still the one pause.
+TEST(TimeOfDayService, TellsItsSourceWhereEachPauseBeginsAndEnds) {
+    for (const bool idle : {true, false}) {
+        SCOPED_TRACE(idle ? "sleeping" : "the busy wait");
+        VirtualTime time;
+        TimeOfDayService service(time, idle);
+        ClockOnly platform{service};
+        service.read();
+        EXPECT_EQ(time.pauses_begun, 0) << "a request outside a pause";
+        for (int pause = 1; pause <= 3; ++pause) {
+            pause_for(platform, 0.1f);
+            EXPECT_EQ(time.pauses_begun, pause);
+            EXPECT_EQ(time.pauses_ended, pause) << "told as the reading that ends it is taken";
+            service.read();
+            EXPECT_EQ(time.pauses_ended, pause) << "a request after the pause";
+        }
+        service.begin_pause(5.0f);
+        service.read();  // cut short by other work: no poll
+        EXPECT_EQ(time.pauses_ended, 3);
+        pause_for(platform, 0.1f);
+        EXPECT_EQ(time.pauses_begun, 4) << "begun again before it ended: the one pause";
+        EXPECT_EQ(time.pauses_ended, 4);
+        EXPECT_EQ(time.sleeps_outside_pauses, 0);
+        EXPECT_EQ(time.sleeps, idle ? 4 : 0);
+    }
+}
+
 // The length the pause was begun with is the one slept to, and a new
 // pause takes a new start reading even where the last one never ended.
 TEST(TimeOfDayService, EachPauseSleepsToItsOwnLengthFromItsOwnStart) {

@@ -40,6 +40,14 @@ public:
     int looks = 0;
     int sleeps = 0;
     std::int64_t longest_sleep = 0;
+    // What the service told of the pauses: how many began and ended, and
+    // the sleeps outside a pause begun.
+    int pauses_begun = 0;
+    int pauses_ended = 0;
+    int sleeps_outside_pauses = 0;
+
+    void pause_begins() override { ++pauses_begun; }
+    void pause_ends() override { ++pauses_ended; }
 
     timespec now() override {
         if (++looks == raise_at_look) raise(signal);
@@ -53,6 +61,7 @@ public:
     }
     void sleep_for(long nanoseconds) override {
         ++sleeps;
+        if (pauses_begun == pauses_ended) ++sleeps_outside_pauses;
         longest_sleep = std::max<std::int64_t>(longest_sleep, nanoseconds);
         if (step_in_sleep != 0) {
             ns += step_in_sleep;

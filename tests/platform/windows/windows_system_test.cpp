@@ -201,12 +201,16 @@ TEST(WindowsPlatform, AMissingStandardInputBecomesNul) {
 
 // While the stop test waits on a pipe that sends nothing, the console
 // closed or the port gone away ends the run in order, at once: the wait
-// looks at both.
+// wakes for the one, and looks at the other. The console's case has a
+// port that cannot go, so that only the wake-up can end the wait; should
+// it not, a byte ends it after a while, and the run ends otherwise.
 TEST(WindowsPlatform, AWaitForInputEndsInOrderWhenTheConsoleClosesOrThePortGoes) {
     for (const bool close_console : {true, false}) {
         Pipe pipe;
         PlatformRun run(pipe.read);
+        run.port.can_go = !close_console;
         set_console_end_wait(0);
+        const HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         std::thread meanwhile([&] {
             Sleep(100);
             if (close_console) {
@@ -214,13 +218,92 @@ TEST(WindowsPlatform, AWaitForInputEndsInOrderWhenTheConsoleClosesOrThePortGoes)
             } else {
                 run.port.unplugged = true;
             }
+            if (WaitForSingleObject(ended, 10'000) == WAIT_TIMEOUT) pipe.send("A");
         });
         const int status = status_of([&] { run.platform.read_input_byte(); });
+        SetEvent(ended);
         meanwhile.join();
+        CloseHandle(ended);
         EXPECT_EQ(status, close_console ? console_end_status : EX_IOERR) << close_console;
         EXPECT_EQ(run.port.finishes, 1) << "the trace completed";
         EXPECT_EQ(run.end.cause().kind, close_console ? EndCause::Kind::console_event : EndCause::Kind::port_gone);
     }
+}
+
+// The stop test waits on a pipe for as long as it takes: the byte that
+// comes later is the one read, and the next stays in the pipe. A port
+// that cannot go away is not looked at meanwhile; one that can is.
+TEST(WindowsPlatform, AWaitForABytesLaterTakesItAndLooksAtThePortOnlyIfItCanGo) {
+    for (const bool can_go : {false, true}) {
+        SCOPED_TRACE(can_go ? "a port that can go" : "a port that cannot go");
+        Pipe pipe;
+        PlatformRun run(pipe.read);
+        run.port.can_go = can_go;
+        std::thread meanwhile([&] {
+            Sleep(300);
+            pipe.send("\x1b" "B");
+        });
+        const InputByte byte = run.platform.read_input_byte();
+        meanwhile.join();
+        EXPECT_FALSE(byte.end);
+        EXPECT_EQ(byte.value, 27);
+        EXPECT_EQ(run.end.cause().kind, EndCause::Kind::byte_27);
+        DWORD left = 0;
+        EXPECT_TRUE(PeekNamedPipe(pipe.read, nullptr, 0, nullptr, &left, nullptr));
+        EXPECT_EQ(left, 1u) << "only the byte the stop test took was read";
+        if (can_go) {
+            EXPECT_GT(run.port.gone_looks.load(), 1) << "looked at while the wait went on";
+        } else {
+            EXPECT_EQ(run.port.gone_looks.load(), 0);
+        }
+    }
+}
+
+// A wait left before its byte came (the console closed) leaves the read
+// with the thread: the byte it takes is the next one read, before those
+// that came after it, which the pipe holds by then.
+TEST(WindowsPlatform, AReadLeftWaitingGivesItsByteFirst) {
+    Pipe pipe;
+    PlatformRun run(pipe.read);
+    run.port.can_go = false;
+    set_console_end_wait(0);
+    std::thread meanwhile([&] {
+        Sleep(100);
+        on_console_event(CTRL_CLOSE_EVENT);
+    });
+    EXPECT_EQ(status_of([&] { run.platform.read_input_byte(); }), console_end_status);
+    meanwhile.join();
+    forget_console_end();
+    pipe.send("AB");
+    std::string got;
+    for (int i = 0; i < 2; ++i) got += static_cast<char>(run.platform.read_input_byte().value);
+    EXPECT_EQ(got, "AB");
+}
+
+// A file is always ready: read at once, byte by byte, to its end.
+TEST(WindowsPlatform, AFileIsReadByteByByteToItsEnd) {
+    char folder[MAX_PATH] = {}, path[MAX_PATH] = {};
+    ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
+    ASSERT_NE(GetTempFileNameA(folder, "lp", 0, path), 0u);
+    const HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD sent = 0;
+    ASSERT_TRUE(WriteFile(file, "A\x1b", 2, &sent, nullptr));
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    {
+        PlatformRun run(file);
+        EXPECT_EQ(run.platform.device_info(0), 0);
+        std::string got;
+        for (;;) {
+            const InputByte byte = run.platform.read_input_byte();
+            if (byte.end) break;
+            got += static_cast<char>(byte.value);
+        }
+        EXPECT_EQ(got, "A\x1b");
+        EXPECT_EQ(run.end.cause().kind, EndCause::Kind::end_of_input);
+    }
+    CloseHandle(file);
 }
 
 }  // namespace

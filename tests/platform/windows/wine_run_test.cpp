@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <climits>
+#include <cstdio>
 #include <thread>
 #include <sstream>
 #include <stdexcept>
@@ -167,6 +168,95 @@ TEST(WineRun, AnEscapeByteEndsItsCycleAndTheEndOfInputEndsAtOnce) {
         testing::expect_cycles(frames_of_trace(trace, txd), c.cycles, traced_cycles);
         EXPECT_EQ(txd, c.break_released ? "x01" : "x0") << "the break from the start, released only after Escape";
     }
+}
+
+// The path as Windows names it under Wine: the root of the Unix tree is
+// drive Z.
+std::string windows_path(const std::string& path) {
+    std::string named = "Z:" + path;
+    for (char& c : named) c = c == '/' ? '\\' : c;
+    return named;
+}
+
+// A pipe of Windows' own as standard input (pipe-input.exe makes it with
+// CreatePipe and writes as the steps say), where the cases above have a
+// Unix pipe. What pipe-input does, what the run then shows.
+struct WindowsPipeCase {
+    std::string name;
+    std::vector<std::string> steps;  // pipe-input's
+    std::size_t cycles;
+    std::string cause;                  // as the status line's last line names it
+    std::string left;                   // the bytes left in the pipe, in hexadecimal
+    const char* cycles_option = nullptr;  // --cycles, if given
+};
+
+void check_windows_pipe_case(const WinePrefix& wine, const WindowsPipeCase& c) {
+    SCOPED_TRACE(c.name);
+    const std::string trace = wine.path("pipe.vcd");
+    Launch launch;
+    launch.program = "wine";
+    launch.arguments = {LINEPATTERN_PIPE_INPUT};
+    launch.arguments.insert(launch.arguments.end(), c.steps.begin(), c.steps.end());
+    for (const std::string& argument : {std::string("--"), windows_path(LINEPATTERN_WINDOWS_PROGRAM),
+                                        std::string("--port"), std::string("sim"), std::string("--status"),
+                                        std::string("--trace"), trace}) {
+        launch.arguments.push_back(argument);
+    }
+    if (c.cycles_option != nullptr) {
+        launch.arguments.push_back("--cycles");
+        launch.arguments.push_back(c.cycles_option);
+    }
+    launch.environment = wine.environment();
+    const Finished finished = Running(launch).wait(120s);
+    EXPECT_EQ(finished.exit_status, 0) << finished.err;
+    EXPECT_EQ(finished.out, "left " + c.left + "\n");
+    const std::string ended = "linepattern: sim: ended after " + std::to_string(c.cycles) +
+                              (c.cycles == 1 ? " cycle, " : " cycles, ") + c.cause + ", ";
+    EXPECT_NE(finished.err.find(ended), std::string::npos) << finished.err;
+    std::string txd;
+    testing::expect_cycles(frames_of_trace(trace, txd), c.cycles, traced_cycles);
+    EXPECT_EQ(txd, c.cause != "end of input" ? "x01" : "x0") << "the break held at the end of input only";
+}
+
+std::string hex_of(const std::string& bytes) {
+    std::string hex;
+    for (const char c : bytes) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(c));
+        hex += digits;
+    }
+    return hex;
+}
+
+// The cases every system shares, through a Windows pipe: the bytes sent
+// at once, then the end.
+TEST(WineRun, TheSharedRedirectedInputCasesEndAlikeThroughAWindowsPipe) {
+    WinePrefix wine;
+    for (const testing::RedirectedInputCase& shared : testing::redirected_input_cases()) {
+        WindowsPipeCase c{shared.name, {}, shared.cycles, shared.break_released ? "byte 27 read" : "end of input", ""};
+        if (!shared.input.empty()) c.steps.push_back("s" + hex_of(shared.input));
+        c.steps.push_back("c");
+        check_windows_pipe_case(wine, c);
+    }
+}
+
+// Bytes that come later, bytes one at a time between the pauses, the end
+// with no byte at all. Each stop test waits for its byte; the run ends at
+// the one that reads 27 or finds the end, with its cause, as on Linux
+// (tests/e2e/stop_test.cpp), and leaves in the pipe the bytes it did not
+// take. A run that --cycles ends while the pipe stays open exits all the
+// same.
+TEST(WineRun, AWindowsPipeEndsTheRunAtTheStopTestThatReads27OrFindsItsEnd) {
+    const WindowsPipeCase cases[] = {
+        {"27 later", {"w1500", "s1b"}, 1, "byte 27 read", ""},
+        {"closed with no byte", {"w1500", "c"}, 1, "end of input", ""},
+        {"27 among others", {"s41421b4344"}, 3, "byte 27 read", "4344"},
+        {"split across the pauses", {"s41", "w700", "s42", "w300", "s43", "w1000", "s1b45"}, 4, "byte 27 read", "45"},
+        {"others, then the end later", {"s4142", "w1000", "c"}, 3, "end of input", ""},
+        {"--cycles with the pipe open", {"s4142"}, 2, "--cycles 2 reached", "42", "2"},
+    };
+    WinePrefix wine;
+    for (const WindowsPipeCase& c : cases) check_windows_pipe_case(wine, c);
 }
 
 // The cases every hosted system shares, from one table; COM5 is a

@@ -221,6 +221,7 @@ TEST(ComPort, TheErrorsOfAPortGoneAwayAreItsRemovalAndOthersAFailure) {
         FakeCommCalls calls;
         auto port = opened(calls);
         port->set_name("COM5");  // as the port table does
+        EXPECT_TRUE(port->can_go_away()) << "looked at while the program waits for input";
         EXPECT_FALSE(port->gone().failed()) << "there while it answers";
         calls.modem_status_error = c.error;
         expect(port->gone(), "the look in a pause");

@@ -140,6 +140,27 @@ TEST(TracingPort, APortsFailureIsPassedOnAsItCameAndTheTraceEndsBeforeTheFailedW
     EXPECT_EQ(dtr_changes, 3) << "3, 1 (no DTR change), 0, 1: the failed write is not in the trace";
 }
 
+// What the wrapped port says of its going away is the trace's answer:
+// the trace cannot go, the port can.
+TEST(TracingPort, AnswersForTheWrappedPortsGoingAway) {
+    for (const bool can_go : {false, true}) {
+        TemporaryFolder folder;
+        auto inner = std::make_unique<RecordingPort>();
+        inner->can_go = can_go;
+        inner->watched = can_go ? 7 : -1;
+        RecordingPort& recording = *inner;
+        PortOpening opening = open_traced(std::move(inner), folder.path("t.vcd").c_str());
+        ASSERT_NE(opening.port, nullptr) << opening.message;
+        EXPECT_EQ(opening.port->can_go_away(), can_go);
+        EXPECT_EQ(opening.port->watch_descriptor(), can_go ? 7 : -1);
+        EXPECT_FALSE(opening.port->gone().failed());
+        recording.unplugged = true;
+        EXPECT_TRUE(opening.port->gone().went_away());
+        ASSERT_FALSE(opening.port->finish().failed());
+    }
+    EXPECT_FALSE(SimPort().can_go_away()) << "the simulated port never goes";
+}
+
 TEST(TracingPort, ATraceThatCannotBeCreatedIsRefusedNamingTheFile) {
     TemporaryFolder folder;
     const struct {

@@ -166,6 +166,7 @@ TEST(TtyPort, TheEndGivesTheExclusiveUseBack) {
     FakeSerialCalls unplugged;
     PortOpening gone = open_tty_port("/dev/ttyUSB0", unplugged);
     ASSERT_NE(gone.port, nullptr);
+    EXPECT_TRUE(gone.port->can_go_away());
     unplugged.failing["ioctl"] = EIO;
     EXPECT_FALSE(gone.port->finish().failed());
 }
