@@ -8,32 +8,12 @@
 
 #include <string>
 
+#include "platform/windows/windows_pipe.h"
+
 namespace linepattern {
 namespace {
 
-// A pipe whose reading end the reader reads.
-struct Pipe {
-    Pipe() { EXPECT_TRUE(CreatePipe(&read, &write, nullptr, 0)); }
-    ~Pipe() {
-        CloseHandle(read);
-        if (write != nullptr) CloseHandle(write);
-    }
-    void send(const std::string& bytes) {
-        DWORD sent = 0;
-        EXPECT_TRUE(WriteFile(write, bytes.data(), static_cast<DWORD>(bytes.size()), &sent, nullptr));
-    }
-    void close_writer() {
-        CloseHandle(write);
-        write = nullptr;
-    }
-    // The bytes still in the pipe, read by nobody.
-    DWORD waiting() const {
-        DWORD available = 0;
-        EXPECT_TRUE(PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr));
-        return available;
-    }
-    HANDLE read = nullptr, write = nullptr;
-};
+using testing::Pipe;
 
 constexpr DWORD a_while_ms = 200;  // long enough for a read to have ended, had it been able to
 constexpr DWORD at_most_ms = 10'000;

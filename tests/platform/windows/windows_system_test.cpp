@@ -20,6 +20,7 @@
 #include "platform/hosted/start_up_steps.h"
 #include "platform/hosted/hosted_platform.h"
 #include "platform/windows/console_control.h"
+#include "platform/windows/windows_pipe.h"
 #include "ports/port_backend.h"
 
 namespace linepattern {
@@ -40,23 +41,7 @@ public:
     DWORD discard() override { return 0; }
 };
 
-// A pipe whose reading end is the platform's standard input.
-struct Pipe {
-    Pipe() { EXPECT_TRUE(CreatePipe(&read, &write, nullptr, 0)); }
-    ~Pipe() {
-        CloseHandle(read);
-        if (write != nullptr) CloseHandle(write);
-    }
-    void send(const std::string& bytes) {
-        DWORD sent = 0;
-        EXPECT_TRUE(WriteFile(write, bytes.data(), static_cast<DWORD>(bytes.size()), &sent, nullptr));
-    }
-    void close_writer() {
-        CloseHandle(write);
-        write = nullptr;
-    }
-    HANDLE read = nullptr, write = nullptr;
-};
+using testing::Pipe;
 
 struct PlatformRun {
     explicit PlatformRun(HANDLE input, RunLimits limits = {})
