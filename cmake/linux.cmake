@@ -30,8 +30,17 @@ target_sources(linepattern_hosted PRIVATE
   src/platform/linux/terminal/keyboard.cpp
   src/platform/linux/terminal/terminal_keys.cpp)
 
+# systemd's notices (Type=notify) through libsystemd, in a library of
+# its own: every program of the build links it after linepattern_hosted,
+# but the guests' static one, for which Debian has no static libsystemd.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(libsystemd REQUIRED IMPORTED_TARGET libsystemd)
+add_library(linepattern_service_manager STATIC src/platform/linux/service_manager.cpp)
+target_link_libraries(linepattern_service_manager PUBLIC PkgConfig::libsystemd
+                      PRIVATE linepattern_hosted linepattern_warnings)
+
 add_executable(linepattern src/platform/linux/main.cpp)
-target_link_libraries(linepattern PRIVATE linepattern_hosted linepattern_warnings)
+target_link_libraries(linepattern PRIVATE linepattern_hosted linepattern_service_manager linepattern_warnings)
 
 include(GNUInstallDirs)
 install(TARGETS linepattern RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -14,6 +14,7 @@ namespace linepattern {
 
 class PortBackend;
 class PortResult;
+class ServiceNotices;
 class StatusLine;
 
 // What the platform changed of its terminal or console, to be put back.
@@ -36,6 +37,9 @@ public:
     // The status line's last line comes first at the end, before any
     // message of it.
     void attach_status(StatusLine* status) { status_ = status; }
+    // The service manager hears that the run is stopping, on every way
+    // out, before the port is put right.
+    void attach_notices(ServiceNotices* notices) { notices_ = notices; }
 
     // Why the run ends, as whoever decides it knows it: the last one
     // noted is what the status line's last line names.
@@ -75,6 +79,7 @@ private:
     ConsoleState* console_ = nullptr;
     PortBackend* port_ = nullptr;
     StatusLine* status_ = nullptr;
+    ServiceNotices* notices_ = nullptr;
     bool ending_ = false;
     EndCause cause_;
 };

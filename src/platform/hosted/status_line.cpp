@@ -79,15 +79,19 @@ std::string end_cause_text(const EndCause& cause) {
     return {};
 }
 
-std::string status_text(const char* port, const RunFacts& facts, std::uint64_t running_ns, bool ended,
-                        std::size_t width, const EndCause& cause) {
+std::string run_words(const RunFacts& facts, std::uint64_t running_ns, bool ended, const EndCause& cause) {
     const std::string cycles = std::to_string(facts.cycles) + (facts.cycles == 1 ? " cycle" : " cycles");
     const std::string why = ended ? end_cause_text(cause) : std::string();
-    std::string rest = (ended ? ": ended after " + cycles + (why.empty() ? "" : ", " + why)
-                              : ": " + cycles + " sent") +
-                       ", " + running_time(running_ns) + ", " +
-                       break_text(facts.txd, ended, facts.close_releases_break);
-    if (facts.has_device) rest += ", device " + device_text(facts.device);
+    std::string words = (ended ? "ended after " + cycles + (why.empty() ? "" : ", " + why) : cycles + " sent") +
+                        ", " + running_time(running_ns) + ", " +
+                        break_text(facts.txd, ended, facts.close_releases_break);
+    if (facts.has_device) words += ", device " + device_text(facts.device);
+    return words;
+}
+
+std::string status_text(const char* port, const RunFacts& facts, std::uint64_t running_ns, bool ended,
+                        std::size_t width, const EndCause& cause) {
+    const std::string rest = ": " + run_words(facts, running_ns, ended, cause);
     const std::string head = "linepattern: ";
     std::string name = printable(port);
     if (width != 0 && characters(head + name + rest) > width) {
