@@ -56,9 +56,19 @@ install(CODE "
   include(\"${PROJECT_SOURCE_DIR}/cmake/install_manual.cmake\")")
 # Where Debian's bash-completion looks for a command's completion.
 install(FILES completions/linepattern DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-# The service unit, an example for the administrator to copy into
-# /etc/systemd/system.
-install(FILES systemd/linepattern@.service DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The service unit, where systemd looks for the units of installed
+# software: under /usr, the folder systemd.pc names (Debian 12's
+# /lib/systemd/system); under any other prefix, lib/systemd/system in it
+# (/usr/local/lib/systemd/system is on systemd's own path).
+set(LINEPATTERN_SYSTEMD_UNIT_DIR "" CACHE PATH "Where the service unit goes (default: as systemd.pc says for /usr)")
+set(linepattern_unit_dir "${LINEPATTERN_SYSTEMD_UNIT_DIR}")
+if(NOT linepattern_unit_dir AND CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  pkg_get_variable(linepattern_unit_dir systemd systemdsystemunitdir)
+endif()
+if(NOT linepattern_unit_dir)
+  set(linepattern_unit_dir lib/systemd/system)
+endif()
+install(FILES systemd/linepattern@.service DESTINATION ${linepattern_unit_dir})
 if(LINEPATTERN_DOS)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LINEPAT.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/linepattern)
 endif()
