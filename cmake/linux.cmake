@@ -44,18 +44,6 @@ target_link_libraries(linepattern PRIVATE linepattern_hosted linepattern_service
 
 include(GNUInstallDirs)
 install(TARGETS linepattern RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The manual page, naming the files of the prefix it is installed under
-# (which cmake --install --prefix may change), compressed as Debian keeps
-# them.
-install(CODE "
-  set(linepattern_manual_source \"${PROJECT_SOURCE_DIR}/docs/linepattern.1\")
-  set(linepattern_manual_work \"${CMAKE_CURRENT_BINARY_DIR}/installed-manual\")
-  set(linepattern_datadir \"${CMAKE_INSTALL_DATADIR}\")
-  set(linepattern_docdir \"${CMAKE_INSTALL_DOCDIR}\")
-  set(linepattern_mandir \"${CMAKE_INSTALL_MANDIR}\")
-  include(\"${PROJECT_SOURCE_DIR}/cmake/install_manual.cmake\")")
-# Where Debian's bash-completion looks for a command's completion.
-install(FILES completions/linepattern DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 # The service unit, where systemd looks for the units of installed
 # software: under /usr, the folder systemd.pc names (Debian 12's
 # /lib/systemd/system); under any other prefix, lib/systemd/system in it
@@ -69,6 +57,19 @@ if(NOT linepattern_unit_dir)
   set(linepattern_unit_dir lib/systemd/system)
 endif()
 install(FILES systemd/linepattern@.service DESTINATION ${linepattern_unit_dir})
+# The manual page, naming the files of the prefix it is installed under
+# (which cmake --install --prefix may change), compressed as Debian keeps
+# them.
+install(CODE "
+  set(linepattern_manual_source \"${PROJECT_SOURCE_DIR}/docs/linepattern.1\")
+  set(linepattern_manual_work \"${CMAKE_CURRENT_BINARY_DIR}/installed-manual\")
+  set(linepattern_datadir \"${CMAKE_INSTALL_DATADIR}\")
+  set(linepattern_docdir \"${CMAKE_INSTALL_DOCDIR}\")
+  set(linepattern_mandir \"${CMAKE_INSTALL_MANDIR}\")
+  set(linepattern_unitdir \"${linepattern_unit_dir}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/install_manual.cmake\")")
+# Where Debian's bash-completion looks for a command's completion.
+install(FILES completions/linepattern DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 if(LINEPATTERN_DOS)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LINEPAT.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/linepattern)
 endif()

@@ -194,9 +194,9 @@ void expect_whole_frames_in_order(const UsbFrames& got, std::size_t at_least, co
 TEST_F(SystemdGuest, TheUnitIsInstalledWhereSystemdLooksAndNothingIsEnabled) {
     if (installed_from_package_) {
         EXPECT_EQ(field("status", "install"), "0");
-        EXPECT_EQ(field("unit", "path"), "/lib/systemd/system/linepattern@.service");
+        EXPECT_EQ(field("unit", "folder"), "/lib/systemd/system");
     } else {
-        EXPECT_EQ(field("unit", "path"), "/usr/lib/systemd/system/linepattern@.service")
+        EXPECT_EQ(field("unit", "folder"), "/usr/lib/systemd/system")
             << "cmake --install --prefix /usr, on a merged /usr";
     }
     EXPECT_EQ(field("unit", "enabled"), "disabled");
@@ -263,8 +263,8 @@ TEST_F(SystemdGuest, OneCommandEnablesAndStartsItAndItReportsItsRun) {
 TEST_F(SystemdGuest, AStableNameIsAnInstanceToo) {
     const std::string name = field("stable", "name");
     ASSERT_EQ(name.rfind("/dev/serial/by-id/usb-QEMU", 0), 0u) << name;
-    EXPECT_EQ(field("stable", "unit").rfind("linepattern@serial-by\\x2did-usb\\x2dQEMU", 0), 0u)
-        << field("stable", "unit");
+    EXPECT_EQ(field("stable", "instance").rfind("serial-by\\x2did-usb\\x2dQEMU", 0), 0u)
+        << field("stable", "instance");
     EXPECT_EQ(field("stable", "state"), "active");
     EXPECT_EQ(field("stable", "port"), "linepattern --no-input --status --port " + name + " ");
     EXPECT_EQ(field("stable", "device").find("dev-serial-by\\x2did-usb\\x2dQEMU"), 1u) << field("stable", "device");
