@@ -192,13 +192,13 @@ void expect_whole_frames_in_order(const UsbFrames& got, std::size_t at_least, co
 // Where systemd looks for installed units, and nothing enabled or running
 // until the administrator names a port.
 TEST_F(SystemdGuest, TheUnitIsInstalledWhereSystemdLooksAndNothingIsEnabled) {
+    // The package's /lib/systemd/system, or cmake --install --prefix
+    // /usr's /usr/lib/systemd/system, which systemd finds as /lib's on a
+    // merged /usr.
     if (installed_from_package_) {
         EXPECT_EQ(field("status", "install"), "0");
-        EXPECT_EQ(field("unit", "folder"), "/lib/systemd/system");
-    } else {
-        EXPECT_EQ(field("unit", "folder"), "/usr/lib/systemd/system")
-            << "cmake --install --prefix /usr, on a merged /usr";
     }
+    EXPECT_EQ(field("unit", "folder"), "/lib/systemd/system");
     EXPECT_EQ(field("unit", "enabled"), "disabled");
     EXPECT_EQ(field("unit", "running"), "0");
 }
@@ -276,6 +276,7 @@ TEST_F(SystemdGuest, AHungRunIsRestartedByTheWatchdog) {
     const int took = number("watchdog", "restarted");
     EXPECT_GE(took, 0);
     EXPECT_LE(took, 20'000);
+    EXPECT_EQ(field("watchdog", "restarts"), "1");
     EXPECT_GE(number("watchdog", "timeouts"), 1) << "systemd says why";
 }
 
