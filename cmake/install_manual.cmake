@@ -9,8 +9,9 @@
 #   linepattern_manual_work    a folder of the build's for the page made
 #   linepattern_datadir, linepattern_docdir, linepattern_mandir
 #                              GNUInstallDirs' folders, relative or absolute
+#   linepattern_unitdir        the service unit's folder, relative or absolute
 
-foreach(folder datadir docdir mandir)
+foreach(folder datadir docdir mandir unitdir)
   set(path "${linepattern_${folder}}")
   if(NOT IS_ABSOLUTE "${path}")
     set(path "${CMAKE_INSTALL_PREFIX}/${path}")
@@ -21,6 +22,7 @@ endforeach()
 file(READ "${linepattern_manual_source}" page)
 string(REPLACE "/usr/share/doc/linepattern/" "${full_docdir}/" page "${page}")
 string(REPLACE "/usr/share/linepattern/" "${full_datadir}/linepattern/" page "${page}")
+string(REPLACE "/lib/systemd/system/linepattern@" "${full_unitdir}/linepattern@" page "${page}")
 file(MAKE_DIRECTORY "${linepattern_manual_work}")
 file(WRITE "${linepattern_manual_work}/linepattern.1" "${page}")
 execute_process(COMMAND gzip -9n -c "${linepattern_manual_work}/linepattern.1"

@@ -33,11 +33,33 @@ target_sources(linepattern_hosted PRIVATE
   src/platform/linux/terminal/keyboard.cpp
   src/platform/linux/terminal/terminal_keys.cpp)
 
+# systemd's notices (Type=notify) through libsystemd, in a library of
+# its own: every program of the build links it after linepattern_hosted,
+# but the guests' static one, for which Debian has no static libsystemd.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(libsystemd REQUIRED IMPORTED_TARGET libsystemd)
+add_library(linepattern_service_manager STATIC src/platform/linux/service_manager.cpp)
+target_link_libraries(linepattern_service_manager PUBLIC PkgConfig::libsystemd
+                      PRIVATE linepattern_hosted linepattern_warnings)
+
 add_executable(linepattern src/platform/linux/main.cpp)
-target_link_libraries(linepattern PRIVATE linepattern_hosted linepattern_warnings)
+target_link_libraries(linepattern PRIVATE linepattern_hosted linepattern_service_manager linepattern_warnings)
 
 include(GNUInstallDirs)
 install(TARGETS linepattern RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The service unit, where systemd looks for the units of installed
+# software: under /usr, the folder systemd.pc names (Debian 12's
+# /lib/systemd/system); under any other prefix, lib/systemd/system in it
+# (/usr/local/lib/systemd/system is on systemd's own path).
+set(LINEPATTERN_SYSTEMD_UNIT_DIR "" CACHE PATH "Where the service unit goes (default: as systemd.pc says for /usr)")
+set(linepattern_unit_dir "${LINEPATTERN_SYSTEMD_UNIT_DIR}")
+if(NOT linepattern_unit_dir AND CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  pkg_get_variable(linepattern_unit_dir systemd systemdsystemunitdir)
+endif()
+if(NOT linepattern_unit_dir)
+  set(linepattern_unit_dir lib/systemd/system)
+endif()
+install(FILES systemd/linepattern@.service DESTINATION ${linepattern_unit_dir})
 # The manual page, naming the files of the prefix it is installed under
 # (which cmake --install --prefix may change), compressed as Debian keeps
 # them.
@@ -47,12 +69,10 @@ install(CODE "
   set(linepattern_datadir \"${CMAKE_INSTALL_DATADIR}\")
   set(linepattern_docdir \"${CMAKE_INSTALL_DOCDIR}\")
   set(linepattern_mandir \"${CMAKE_INSTALL_MANDIR}\")
+  set(linepattern_unitdir \"${linepattern_unit_dir}\")
   include(\"${PROJECT_SOURCE_DIR}/cmake/install_manual.cmake\")")
 # Where Debian's bash-completion looks for a command's completion.
 install(FILES completions/linepattern DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-# The service unit, an example for the administrator to copy into
-# /etc/systemd/system.
-install(FILES systemd/linepattern@.service DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 if(LINEPATTERN_DOS)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LINEPAT.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/linepattern)
 endif()

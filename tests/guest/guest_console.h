@@ -31,8 +31,9 @@ inline std::string console_file(const std::string& console, const std::string& n
 class BootedGuest {
 public:
     // Runs `script` with `arguments` (each quoted), its output into
-    // FOLDER.out, unless QEMU is missing; then reads FOLDER/console.log.
-    void boot(const std::string& script, const std::string& folder, const std::vector<std::string>& arguments) {
+    // FOLDER.out, unless QEMU is missing; then reads FOLDER/CONSOLE.
+    void boot(const std::string& script, const std::string& folder, const std::vector<std::string>& arguments,
+              const std::string& console = "console.log") {
         folder_ = folder;
         if (std::system("command -v qemu-system-x86_64 >/dev/null 2>&1") != 0) {
             skipped_ = true;
@@ -41,7 +42,7 @@ public:
         std::string command = script;
         for (const std::string& argument : arguments) command += " '" + argument + "'";
         booted_ = std::system((command + " > '" + folder + ".out' 2>&1").c_str()) == 0;
-        console_ = read_file(folder + "/console.log");
+        console_ = read_file(folder + "/" + console);
         std::erase(console_, '\r');  // the console's line ends are CR LF
     }
 

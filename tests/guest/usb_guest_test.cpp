@@ -14,6 +14,7 @@
 
 #include "guest/frame_rate.h"
 #include "guest/guest_console.h"
+#include "guest/usb_log.h"
 #include "support/expected_frames.h"
 #include "support/frame_decoder.h"
 #include "support/process.h"
@@ -25,30 +26,12 @@ namespace {
 using testing::read_file;
 using testing::writes_per_second;
 
-// FTDI vendor requests, as QEMU logs them.
-constexpr int reset = 0x4000, set_modem_control = 0x4001, set_baud_rate = 0x4003, set_data = 0x4004;
-constexpr int data_break = 1 << 14;
-constexpr int baud_300 = 0x2710, baud_600 = 0x1388;  // the guest's markers around each run
-
-struct Transfer {
-    int request;
-    int value;
-};
-
-// The transfers to the adapter on a bus (0 xHCI, 1 UHCI), in order.
-std::vector<Transfer> parse_usb_log(const std::string& text, int bus) {
-    std::vector<Transfer> transfers;
-    const std::regex line("usb_serial_handle_control dev " + std::to_string(bus) +
-                          ":[0-9]+ got control 0x([0-9a-f]+), value 0x([0-9a-f]+)");
-    std::istringstream lines(text);
-    for (std::string text_line; std::getline(lines, text_line);) {
-        std::smatch match;
-        if (std::regex_search(text_line, match, line)) {
-            transfers.push_back({std::stoi(match[1], nullptr, 16), std::stoi(match[2], nullptr, 16)});
-        }
-    }
-    return transfers;
-}
+using testing::data_break;
+using testing::parse_usb_log;
+using testing::reset;
+using testing::set_data;
+using testing::set_modem_control;
+using testing::Transfer;
 
 // The MCR values of `cycles` cycles, with equal ones in a row as one.
 std::vector<int> expected_line_states(int cycles) { return testing::runs_as_one(testing::expected_mcr(cycles)); }
@@ -64,22 +47,8 @@ protected:
         uhci_runs_ = runs_of(parse_usb_log(log, 1));
     }
 
-    // The runs, in the order the guest made them, each between a baud
-    // rate of 300 and the next of 600.
     static std::vector<std::vector<Transfer>> runs_of(const std::vector<Transfer>& transfers) {
-        std::vector<std::vector<Transfer>> runs;
-        bool in_run = false;
-        for (const Transfer& transfer : transfers) {
-            if (transfer.request == set_baud_rate && transfer.value == baud_300 && !in_run) {
-                runs.emplace_back();
-                in_run = true;
-            } else if (transfer.request == set_baud_rate && transfer.value == baud_600 && in_run) {
-                in_run = false;
-            } else if (in_run) {
-                runs.back().push_back(transfer);
-            }
-        }
-        return runs;
+        return testing::marked_runs(transfers);
     }
 
     static std::string guest_file(const std::string& name) { return guest_.guest_file(name); }

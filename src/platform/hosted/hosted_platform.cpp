@@ -9,9 +9,10 @@
 namespace linepattern {
 
 HostedPlatform::HostedPlatform(PortBackend& port, HostSystem& system, OrderlyEnd& end, TimeOfDayService clock,
-                               RunLimits limits, StatusLine* status)
-    : port_(port), system_(system), end_(end), clock_(clock), limits_(limits), status_(status) {
+                               RunLimits limits, StatusLine* status, ServiceNotices* notices)
+    : port_(port), system_(system), end_(end), clock_(clock), limits_(limits), status_(status), notices_(notices) {
     if (status_ != nullptr) status_->attach(this);
+    if (notices_ != nullptr) notices_->attach(this);
 }
 
 RunFacts HostedPlatform::run_facts() const {
@@ -66,13 +67,14 @@ void HostedPlatform::write_port(std::uint16_t port, std::uint8_t value) {
     }
 }
 
-// A pause is where the port writes out what it keeps (the trace) and
-// where the status line is shown: once a pause, costing the bit clock
-// nothing.
+// A pause is where the port writes out what it keeps (the trace), where
+// the status line is shown and where the service manager hears of the
+// run: once a pause, costing the bit clock nothing.
 void HostedPlatform::begin_pause(float length) {
     act_on_events();
     if (const PortResult result = port_.idle(); result.failed()) end_.port_failed(result);
     if (status_ != nullptr) status_->at_pause();
+    if (notices_ != nullptr) notices_->at_pause();
     clock_.begin_pause(length);
 }
 

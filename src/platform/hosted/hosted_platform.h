@@ -13,6 +13,7 @@
 
 #include "driver/platform.h"
 #include "platform/hosted/host_system.h"
+#include "platform/hosted/service_notices.h"
 #include "platform/hosted/status_line.h"
 #include "platform/hosted/time_of_day.h"
 #include "ports/port_backend.h"
@@ -30,9 +31,11 @@ struct RunLimits {
 
 class HostedPlatform final : public RunFactsSource {
 public:
-    // `status`, if given, is shown at the pauses (--status).
+    // `status`, if given, is shown at the pauses (--status); `notices`,
+    // if given, tell the service manager of them.
     HostedPlatform(PortBackend& port, HostSystem& system, OrderlyEnd& end,
-                   TimeOfDayService clock = TimeOfDayService(), RunLimits limits = {}, StatusLine* status = nullptr);
+                   TimeOfDayService clock = TimeOfDayService(), RunLimits limits = {}, StatusLine* status = nullptr,
+                   ServiceNotices* notices = nullptr);
 
     void write_port(std::uint16_t port, std::uint8_t value);
     void begin_pause(float length);
@@ -80,6 +83,7 @@ private:
     TimeOfDayService clock_;
     RunLimits limits_;
     StatusLine* status_;
+    ServiceNotices* notices_;
     UartLines lines_;  // the one model of the lines, handed to the port with each write
     unsigned long cycles_sent_ = 0;  // stop tests begun: cycles sent whole
     std::string check_step_;         // the line check's, in words; empty in a run

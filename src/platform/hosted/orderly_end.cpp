@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/hosted/service_notices.h"
 #include "platform/hosted/start_up_steps.h"
 #include "platform/hosted/status_line.h"
 #include "ports/port_backend.h"
@@ -60,6 +61,7 @@ void OrderlyEnd::put_right(int& status) {
         ending_ = true;
         make_closing_writes();
         if (status_ != nullptr) status_->at_end(cause_);
+        if (notices_ != nullptr) notices_->at_end(cause_);
         if (console_ != nullptr) console_->restore();
         if (port_ != nullptr) {
             if (const PortResult finished = port_->finish(); finished.failed()) {

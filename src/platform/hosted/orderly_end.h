@@ -14,6 +14,7 @@ namespace linepattern {
 
 class PortBackend;
 class PortResult;
+class ServiceNotices;
 class StatusLine;
 
 // What the platform changed of its terminal or console, to be put back.
@@ -52,6 +53,9 @@ public:
     // Made at every end but a failure of the port itself, which would
     // fail them again.
     void attach_closing_writes(ClosingWrites* writes) { closing_ = writes; }
+    // The service manager hears that the run is stopping, on every way
+    // out, before the port is put right.
+    void attach_notices(ServiceNotices* notices) { notices_ = notices; }
 
     // Why the run ends, as whoever decides it knows it: the last one
     // noted is what the status line's last line names.
@@ -99,6 +103,7 @@ private:
     PortBackend* port_ = nullptr;
     StatusLine* status_ = nullptr;
     ClosingWrites* closing_ = nullptr;
+    ServiceNotices* notices_ = nullptr;
     bool ending_ = false;
     EndCause cause_;
 };

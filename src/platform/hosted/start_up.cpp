@@ -17,6 +17,7 @@
 #include "platform/hosted/no87.h"
 #include "platform/hosted/orderly_end.h"
 #include "platform/hosted/run_program.h"
+#include "platform/hosted/service_notices.h"
 #include "platform/hosted/start_up_steps.h"
 #include "platform/hosted/status_default.h"
 #include "platform/hosted/status_line.h"
@@ -159,8 +160,16 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
     if (taken_as_other && (status == nullptr || !error_is_terminal)) {
         report("%s: taken as %s", printable(named_as.c_str()).c_str(), printable(port_name.c_str()).c_str());
     }
+    // Under a service manager (systemd's Type=notify), the same pauses
+    // tell it the run is ready, alive, and how it goes.
+    const std::unique_ptr<ServiceManager> manager = open_service_manager();
+    std::unique_ptr<ServiceNotices> notices;
+    if (manager) {
+        notices = std::make_unique<ServiceNotices>(*manager, monotonic_ns);
+        end.attach_notices(notices.get());
+    }
     HostedPlatform platform(*opening.port, *system, end, TimeOfDayService(clock, settings.idle_clock),
-                            RunLimits{options.no_input, options.cycles}, status.get());
+                            RunLimits{options.no_input, options.cycles}, status.get(), notices.get());
     end.attach_console(system.get());
     stop_key_start_up(platform);
     if (options.check_lines) {

@@ -10,7 +10,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include "platform/hosted/service_manager.h"
 
 namespace linepattern {
 
@@ -93,6 +96,12 @@ void die_by_signal(int number);
 // status line's last line; a string of static storage. Windows has no
 // signals: it names the number.
 const char* signal_name(int number);
+
+// The service manager that started the program, to be told how the run
+// goes (service_notices.h): on Linux systemd's, when the program runs
+// as a service of Type=notify (NOTIFY_SOCKET set); null otherwise, and
+// always on Windows.
+std::unique_ptr<ServiceManager> open_service_manager();
 
 // The events that end a run from outside: termination signals, or the
 // console closed. Noted by whatever catches them (events_noted,

@@ -134,15 +134,16 @@ std::string end_cause_text(const EndCause& cause) {
     return {};
 }
 
-std::string status_text(const char* port, const RunFacts& facts, std::uint64_t running_ns, bool ended,
-                        std::size_t width, const EndCause& cause) {
+namespace {
+
+// The line's pieces after the port's name, each with its rank: where the
+// terminal is narrow, what goes first is the program's name (the person
+// just ran it), the device, the time, the break; at the end also what is
+// in brackets, then the count, before what ended the run.
+std::vector<LinePiece> run_pieces(const RunFacts& facts, std::uint64_t running_ns, bool ended, const EndCause& cause) {
     const std::string cycles = std::to_string(facts.cycles) + (facts.cycles == 1 ? " cycle" : " cycles");
     const std::string why = ended ? end_cause_text(cause) : std::string();
-    // Where the terminal is narrow, what goes first: the program's name
-    // (the person just ran it), the device, the time, the break; at the
-    // end also what is in brackets, then the count, before what ended
-    // the run.
-    std::vector<LinePiece> pieces = {{head, 7}, {printable(port), 0, true}};
+    std::vector<LinePiece> pieces;
     const bool checking = !facts.check.empty();
     if (checking && !ended) {
         // A state of the check with every input named is long: its time,
@@ -165,6 +166,21 @@ std::string status_text(const char* port, const RunFacts& facts, std::uint64_t r
         pieces.push_back({std::string(", ") + break_text(facts.txd, ended, facts.close_releases_break), 3});
     }
     if (facts.has_device && !checking) pieces.push_back({", device " + device_text(facts.device), 6});
+    return pieces;
+}
+
+}  // namespace
+
+std::string run_words(const RunFacts& facts, std::uint64_t running_ns, bool ended, const EndCause& cause) {
+    std::string words;
+    for (const LinePiece& piece : run_pieces(facts, running_ns, ended, cause)) words += piece.text;
+    return words.substr(2);  // without the ": " that follows the port's name
+}
+
+std::string status_text(const char* port, const RunFacts& facts, std::uint64_t running_ns, bool ended,
+                        std::size_t width, const EndCause& cause) {
+    std::vector<LinePiece> pieces = {{head, 7}, {printable(port), 0, true}};
+    for (LinePiece& piece : run_pieces(facts, running_ns, ended, cause)) pieces.push_back(std::move(piece));
     return fitted_line(pieces, width, 16);
 }
 

@@ -75,6 +75,11 @@ std::string intro_text(const char* port, const std::string& kind, const std::str
 // (other keys are ignored)".
 std::string reminder_text(const char* port, std::size_t width = 0);
 
+// The line's words after the port: "12 cycles sent, 0:00:05, break on,
+// device FCFF", or "ended after ..." at the end, as status_text has them,
+// for a reader that knows the port already (the service manager).
+std::string run_words(const RunFacts& facts, std::uint64_t running_ns, bool ended, const EndCause& cause = {});
+
 // The cause in plain words ("Escape pressed", "--cycles 5 reached",
 // "SIGTERM"); empty for none.
 std::string end_cause_text(const EndCause& cause);

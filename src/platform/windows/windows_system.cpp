@@ -147,6 +147,10 @@ std::size_t standard_error_columns() {
 
 void catch_end_events() { catch_console_events(); }
 
+// A Windows service speaks to its manager through the service control
+// API, which a console program does not use: nothing to tell.
+std::unique_ptr<ServiceManager> open_service_manager() { return nullptr; }
+
 // Windows ends a process with a status, never by a signal.
 void die_by_signal(int) {}
 
