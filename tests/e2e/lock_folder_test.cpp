@@ -262,6 +262,12 @@ TEST(LockFolder, AStaleLockOfRootsIsNamedAndRemovedOnlyWhileItIsStale) {
         EXPECT_EQ(removed.err, "linepattern: " + terminal.path() + ": removed the stale lock " + terminal.lock() +
                                    " of process " + std::to_string(stale) + ", which had ended\n");
         EXPECT_EQ(access(terminal.lock().c_str(), F_OK), -1);
+        // By its bare name (pts/N), as a run takes it: the device under /dev.
+        std::ofstream(terminal.lock()) << pid_text(stale);
+        const Finished by_bare_name =
+            Running(program_with({"--remove-stale-lock", terminal.path().substr(std::string("/dev/").size())})).wait();
+        EXPECT_EQ(by_bare_name.exit_status, 0) << by_bare_name.err;
+        EXPECT_EQ(access(terminal.lock().c_str(), F_OK), -1) << by_bare_name.err;
         const Finished none = Running(program_with(remove)).wait();
         EXPECT_EQ(none.exit_status, 0) << "no lock: nothing to do";
         EXPECT_EQ(none.err, "");

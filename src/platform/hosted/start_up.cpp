@@ -93,8 +93,10 @@ int run_program(int argc, char** argv, const ProgramSettings& settings) {
         return print(lines.c_str());
     }
     if (options.action == Options::Action::remove_stale_lock) {
+        // The port as a run takes it: a bare device name is its /dev path.
+        const std::string port = port_taken_as(options.port);
         std::string message;
-        const int status = remove_stale_lock(options.port, message);
+        const int status = remove_stale_lock(port.c_str(), message);
         if (!message.empty()) report("%s", message.c_str());
         return status;
     }
