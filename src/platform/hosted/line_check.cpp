@@ -107,15 +107,15 @@ std::string check_step_text(const CheckStep& step, bool reads_inputs, std::uint8
 std::string check_results(const std::vector<CheckSample>& samples) {
     std::string lines;
     for (const CheckedOutput output : checked_outputs) {
+        // Without a sample in which the output was on, nothing can have
+        // followed it.
+        const bool seen_on = std::any_of(samples.begin(), samples.end(),
+                                         [&](const CheckSample& sample) { return output_on(sample.step, output); });
         std::uint8_t followed = 0;
         for (const InputName& input : input_names) {
             const bool follows = std::all_of(samples.begin(), samples.end(), [&](const CheckSample& sample) {
                 return ((sample.inputs & input.bit) != 0) == output_on(sample.step, output);
             });
-            // Without a sample in which the output was on, nothing can
-            // have followed it.
-            const bool seen_on = std::any_of(samples.begin(), samples.end(),
-                                             [&](const CheckSample& sample) { return output_on(sample.step, output); });
             if (follows && seen_on) followed |= input.bit;
         }
         lines += std::string(output_name(output)) + ": followed by " +

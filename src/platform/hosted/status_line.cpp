@@ -264,14 +264,14 @@ void StatusLine::write_line(bool ended, std::uint64_t now, const EndCause& cause
     // A terminal made narrower than the line shown has wrapped it (or
     // cut it): the next begins on a line of its own, as "\r" could not
     // reach the other.
-    const std::string fresh = shown_ && width < shown_size_ ? "\n" : "";
+    const std::size_t shown_size = characters(shown_text_);
+    const std::string fresh = shown_ && width < shown_size ? "\n" : "";
     // Back to the line's start, and spaces over what a longer line left,
     // within the width; the final line ends it.
     const std::size_t size = characters(text);
-    const std::size_t covered = fresh.empty() ? std::min(shown_size_, width) : 0;
+    const std::size_t covered = fresh.empty() ? std::min(shown_size, width) : 0;
     const std::string cover(covered > size ? covered - size : 0, ' ');
     write_(fresh + "\r" + text + cover + (ended ? "\n" : ""));
-    shown_size_ = size;
     shown_width_ = width;
     shown_text_ = text;
     shown_ = true;

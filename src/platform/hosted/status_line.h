@@ -155,9 +155,8 @@ private:
     std::uint64_t shown_ns_ = 0;
     bool shown_ = false;
     bool ended_ = false;
-    std::size_t shown_size_ = 0;  // what a rewrite must cover
     std::size_t shown_width_ = 0;  // the width it was fitted to
-    std::string shown_text_;
+    std::string shown_text_;  // what a rewrite must cover
     bool introduced_ = false;
     std::string kind_, named_as_;
     bool escape_ends_it_ = false;

@@ -14,6 +14,7 @@
 #include "driver/drive_cycle.h"
 #include "platform/hosted/orderly_end.h"
 #include "platform/hosted/scripted_system.h"
+#include "platform/hosted/thrown_exit.h"
 #include "platform/hosted/virtual_time.h"
 #include "support/recording_port.h"
 
@@ -24,10 +25,8 @@ using testing::RecordingPort;
 using testing::ScriptedSystem;
 using testing::VirtualTime;
 
-struct Exited {
-    int status;
-};
-void throw_exit(int status) { throw Exited{status}; }
+using testing::Exited;
+using testing::throw_exit;
 
 struct Outcome {
     int status = -1;

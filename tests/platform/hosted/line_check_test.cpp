@@ -16,6 +16,7 @@
 #include "driver/stop_key.h"
 #include "platform/hosted/orderly_end.h"
 #include "platform/hosted/scripted_system.h"
+#include "platform/hosted/thrown_exit.h"
 #include "platform/hosted/virtual_time.h"
 #include "support/recording_port.h"
 
@@ -26,10 +27,8 @@ using testing::RecordingPort;
 using testing::ScriptedSystem;
 using testing::VirtualTime;
 
-struct Exited {
-    int status;
-};
-void throw_exit(int status) { throw Exited{status}; }
+using testing::Exited;
+using testing::throw_exit;
 
 constexpr std::uint64_t half_a_second = 500'000'000;
 

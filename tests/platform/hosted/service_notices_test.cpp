@@ -14,6 +14,7 @@
 #include "driver/stop_key.h"
 #include "platform/hosted/hosted_platform.h"
 #include "platform/hosted/orderly_end.h"
+#include "platform/hosted/thrown_exit.h"
 #include "platform/hosted/virtual_time.h"
 #include "support/recording_port.h"
 
@@ -115,10 +116,8 @@ TEST(ServiceNotices, TheWordsAreTheStatusLinesAndTheEndSaysStoppingOnce) {
     EXPECT_EQ(manager.notices[1].text, "STOPPING=1\nSTATUS=ended after 12 cycles, SIGTERM, 0:00:07, break on");
 }
 
-struct Exited {
-    int status;
-};
-void throw_exit(int status) { throw Exited{status}; }
+using testing::Exited;
+using testing::throw_exit;
 
 class NoInput final : public HostSystem {
 public:

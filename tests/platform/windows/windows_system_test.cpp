@@ -19,6 +19,7 @@
 #include "platform/hosted/status_line.h"
 #include "platform/hosted/start_up_steps.h"
 #include "platform/hosted/hosted_platform.h"
+#include "platform/hosted/thrown_exit.h"
 #include "platform/windows/console_control.h"
 #include "platform/windows/windows_pipe.h"
 #include "ports/port_backend.h"
@@ -26,11 +27,8 @@
 namespace linepattern {
 namespace {
 
-struct Exited {
-    int status;
-};
-
-void throw_exit(int status) { throw Exited{status}; }
+using testing::Exited;
+using testing::throw_exit;
 
 using testing::RecordingPort;
 
