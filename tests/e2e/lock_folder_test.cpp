@@ -26,8 +26,10 @@
 namespace linepattern {
 namespace {
 
+using testing::ended_process;
 using testing::Finished;
 using testing::Launch;
+using testing::pid_text;
 using testing::PrivateMount;
 using testing::read_file;
 using testing::Running;
@@ -86,19 +88,6 @@ private:
     int controller_ = -1, device_ = -1;
     std::string path_, lock_;
 };
-
-std::string pid_text(long pid) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%10ld\n", pid);
-    return text;
-}
-
-pid_t ended_process() {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
-}
 
 bool has_ended(pid_t pid) {
     siginfo_t info{};

@@ -206,4 +206,17 @@ std::string base64_decode(const std::string& text) {
     return bytes;
 }
 
+pid_t ended_process() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::string pid_text(long pid) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%10ld\n", pid);
+    return text;
+}
+
 }  // namespace linepattern::testing

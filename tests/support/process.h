@@ -91,4 +91,11 @@ char state_of(pid_t pid);
 // What a shell command writes to standard output.
 std::string shell_output(const std::string& command);
 
+// The ID of a process that has ended and been reaped: no process has it,
+// for as long as the test needs.
+pid_t ended_process();
+
+// A process ID as a UUCP lock file holds it: ten columns and a newline.
+std::string pid_text(long pid);
+
 }  // namespace linepattern::testing

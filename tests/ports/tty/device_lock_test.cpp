@@ -28,24 +28,10 @@
 namespace linepattern {
 namespace {
 
+using testing::ended_process;
+using testing::pid_text;
 using testing::read_file;
 using testing::TemporaryFolder;
-
-std::string pid_text(long pid) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%10ld\n", pid);
-    return text;
-}
-
-// The ID of a process that has ended and been reaped: no process has it,
-// for as long as the test needs.
-pid_t ended_process() {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
-}
 
 std::set<std::string> entries_of(const std::string& folder) {
     std::set<std::string> names;
